@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kv::platform {
+
+struct WindowOptions {
+  std::string title;
+  int width = 1280;
+  int height = 800;
+  bool centre = true;
+  bool debug = false;  // off: no context menu, no inspector
+  std::filesystem::path userDataDir;
+};
+
+// Arguments arrive decoded to text; the result is JSON-encoded into the page's promise,
+// std::nullopt resolving it with null. Runs on the UI thread.
+using BoundFunction =
+    std::function<std::optional<nlohmann::json>(const std::vector<std::string>& args)>;
+
+// One top-level window with an embedded browser view. All methods but dispatch() must be
+// called on the UI thread (the thread that created the view).
+class BrowserView {
+ public:
+  virtual ~BrowserView() = default;
+  BrowserView() = default;
+  BrowserView(const BrowserView&) = delete;
+  BrowserView& operator=(const BrowserView&) = delete;
+
+  // Native window handle (GtkWindow* on Linux, HWND on Windows).
+  virtual void* windowHandle() = 0;
+  // Makes window[name] a function in every page loaded afterwards, before its scripts run.
+  // A call with another number of arguments than `arity` rejects with
+  // "function arguments mismatch".
+  virtual void bind(const std::string& name, std::size_t arity, BoundFunction function) = 0;
+  virtual void navigate(const std::string& url) = 0;
+  virtual void evaluate(const std::string& script) = 0;
+  // Thread-safe: queues the action to run on the UI thread, in queue order.
+  virtual void dispatch(std::function<void()> action) = 0;
+  // Message loop; returns when the window has been closed.
+  virtual void run() = 0;
+  virtual void destroy() = 0;
+};
+
+struct CreateResult {
+  std::unique_ptr<BrowserView> view;
+  std::string error;  // set when view is null
+};
+
+CreateResult createBrowserView(const WindowOptions& options);
+
+// Shows the window maximised (ShowWindow(SW_SHOWMAXIMIZED) on Windows).
+void showMaximised(void* windowHandle);
+
+}  // namespace kv::platform

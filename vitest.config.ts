@@ -1,0 +1,12 @@
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  define: {
+    __KELVORA_OAUTH_CID__: JSON.stringify(""),
+    __KELVORA_OAUTH_SEC__: JSON.stringify(""),
+  },
+  test: {
+    include: ["app/**/*.test.{ts,tsx}", "scripts/**/*.test.ts"],
+    environment: "node",
+  },
+});

@@ -8,4 +8,9 @@ import { OAUTH_CLIENT } from "./core/oauth";
 (window as unknown as { __kelvorOAuth?: unknown }).__kelvorOAuth = OAUTH_CLIENT;
 
 const root = document.getElementById("root");
-if (root) createRoot(root).render(<StrictMode><App /></StrictMode>);
+if (root)
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );

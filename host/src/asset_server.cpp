@@ -122,6 +122,10 @@ bool AssetServer::listen(const std::string& host, int port) {
   return server_->bind_to_port(host, port);
 }
 
+int AssetServer::listenOnAnyPort(const std::string& host) {
+  return server_->bind_to_any_port(host);
+}
+
 void AssetServer::start() {
   thread_ = std::thread([this] {
     try {

@@ -31,6 +31,8 @@ class AssetServer {
 
   // Binds host:port exclusively (no port sharing with another process). Returns false when busy.
   bool listen(const std::string& host, int port);
+  // Binds a free port chosen by the system; returns it, or -1.
+  int listenOnAnyPort(const std::string& host);
   // Serves on the held listener in a background thread.
   void start();
   void stop();

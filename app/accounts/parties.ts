@@ -313,3 +313,25 @@ export function moveFollowingEntry<M extends { readonly qi?: number; readonly qo
   if ((move.qo ?? 0) > 0) return move.qo === entry.qo ? move : { ...move, qo: entry.qo };
   return move;
 }
+
+// ---- New parties ----
+
+/** A new customer from the "عميل جديد" form; null when the name is blank. */
+export function newCustomer(
+  name: string,
+  cur: string,
+  phone = "",
+  now: number = Date.now(),
+): Party | null {
+  const trimmed = name.trim();
+  if (!trimmed) return null;
+  const ph = phone.trim();
+  return { id: recordId("c", now), name: trimmed, cur, e: [], ...(ph ? { ph } : {}) };
+}
+
+/** A new supplier from the "مورد جديد" form; null when the name is blank. */
+export function newSupplier(name: string, cur: string, now: number = Date.now()): Party | null {
+  const trimmed = name.trim();
+  if (!trimmed) return null;
+  return { id: recordId("c", now), name: trimmed, cur, e: [], k: "s" };
+}

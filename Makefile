@@ -1,0 +1,57 @@
+# Kelvora: `make` builds build/Kelvora, `make run` sets up, builds and starts it,
+# `make test` sets up, builds and runs every check.
+BUILD_DIR ?= build
+JOBS ?= 2
+HOST_SOURCES := $(shell git ls-files 'host/*.cpp' 'host/*.h' 2>/dev/null)
+TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
+
+.PHONY: all setup web host run test check format lint types unit host-tests window-tests e2e clean
+
+all: host
+
+setup:
+	scripts/install-deps.sh
+
+web:
+	npm run build
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+host: web $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+run: setup all
+	$(BUILD_DIR)/Kelvora
+
+test: setup all
+	$(MAKE) check
+
+check: format lint types unit host-tests window-tests e2e
+	@echo "make test: all checks passed"
+
+format:
+	clang-format --dry-run -Werror $(HOST_SOURCES)
+	npx prettier --check .
+
+lint:
+	clang-tidy --quiet -p $(BUILD_DIR) $(TIDY_SOURCES)
+	npx eslint .
+
+types:
+	npx tsc --noEmit -p tsconfig.json
+
+unit:
+	npx vitest run
+
+host-tests:
+	ctest --test-dir $(BUILD_DIR) -L host --output-on-failure
+
+window-tests:
+	scripts/isolated ctest --test-dir $(BUILD_DIR) -L window --output-on-failure
+
+e2e:
+	scripts/isolated npx vitest run -c vitest.e2e.config.ts
+
+clean:
+	rm -rf $(BUILD_DIR) web

@@ -50,10 +50,10 @@ int main() {
         return updaterOn ? kv::upd::ActiveDir(updateDir, embeddedCode) : std::filesystem::path();
       },
   });
-  const auto outcome = kv::takePort(
-      [&server] { return server.listen(std::string(kv::kHost), kv::kPort); }, version,
-      [&origin] { return kv::runningVer(origin + "/__ver"); }, kv::killOthers,
-      [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  const auto outcome =
+      kv::takePort([&server] { return server.listen(std::string(kv::kHost), kv::kPort); }, version,
+                   [&origin] { return kv::runningVer(origin + "/__ver"); }, kv::killOthers,
+                   [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
   if (outcome == kv::PortOutcome::Serving) server.start();
 
   auto created = kv::platform::createBrowserView({

@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace kv::upd {
 
@@ -47,7 +46,7 @@ fs::path ActiveDir(const fs::path& updateDir, long long embeddedCode) {
     std::lock_guard guard(lock());
     const auto record = ReadActive(updateDir);
     if (!record || record->vc <= embeddedCode) return {};
-    const fs::path tree = updateDir / std::to_string(record->vc);
+    fs::path tree = updateDir / std::to_string(record->vc);
     std::error_code error;
     if (fs::is_regular_file(tree / "index.html", error)) return tree;
   } catch (const std::exception&) {

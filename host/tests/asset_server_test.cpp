@@ -1,3 +1,5 @@
+#include "src/asset_server.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -7,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "src/asset_server.h"
 #include "src/embedded_tree.h"
 #include "src/upd.h"
 #include "support/test_support.h"
@@ -97,16 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                       installed(188), "embedded page"},
         SelectionCase{"NewerCodeUnconfirmed", R"({"vc":189,"ver":"x","tries":2,"ok":false})",
                       installed(189), "installed page"},
-        SelectionCase{"FolderWithoutIndex", R"({"vc":189})",
-                      [](const fs::path& updates) {
-                        test::writeFile(updates / "189" / "app.js", "x");
-                      },
-                      "embedded page"},
-        SelectionCase{"IndexIsADirectory", R"({"vc":189})",
-                      [](const fs::path& updates) {
-                        fs::create_directories(updates / "189" / "index.html");
-                      },
-                      "embedded page"},
+        SelectionCase{
+            "FolderWithoutIndex", R"({"vc":189})",
+            [](const fs::path& updates) { test::writeFile(updates / "189" / "app.js", "x"); },
+            "embedded page"},
+        SelectionCase{
+            "IndexIsADirectory", R"({"vc":189})",
+            [](const fs::path& updates) { fs::create_directories(updates / "189" / "index.html"); },
+            "embedded page"},
         SelectionCase{"UnreadableRecord", "{not json", installed(189), "embedded page"},
         SelectionCase{"CodeOfWrongType", R"({"vc":"189"})", installed(189), "embedded page"}),
     [](const testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });

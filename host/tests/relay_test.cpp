@@ -617,7 +617,17 @@ TEST_F(RelayTest, StatusAndSignOutReadAndClearTheStore) {
   EXPECT_EQ(run("signout"), R"({"ok":true})");
   EXPECT_EQ(json::parse(readFile(tokenFile())), json({{"email", ""}, {"refresh", ""}}));
   EXPECT_EQ(run("status"), R"({"email":"","ok":true,"signed":false})");
+  EXPECT_EQ(fs::status(tokenFile()).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+      << "rewriting narrows a file that was readable by others";
   std::ofstream(tokenFile()) << "{broken";
+  EXPECT_EQ(run("status"), R"({"email":"","ok":true,"signed":false})");
+}
+
+TEST_F(RelayTest, AStoreThatCannotBeWrittenIsNeverReportedAsDone) {
+  fs::create_directories(config.dataDir.parent_path());
+  std::ofstream(config.dataDir) << "a file where the folder should be";
+  EXPECT_EQ(run("signin", credentials()), R"({"err":"token_store","ok":false})");
+  EXPECT_EQ(run("signout"), R"({"err":"token_store","ok":false})");
   EXPECT_EQ(run("status"), R"({"email":"","ok":true,"signed":false})");
 }
 
@@ -696,6 +706,10 @@ TEST_F(RelayTest, DriveAndTokenFailuresAreReplies) {
       {"download failed", "download", 404, "get", "drive_404", true},
       {"update failed", "patch", 500, "put", "drive_500", true},
       {"lookup before an unknown operation", "list", 503, "sweep", "drive_503", true},
+      // A garbled lookup is not "no file yet": creating one would hide the data from every
+      // later lookup, which finds the earliest file.
+      {"garbled lookup", "list", 200, "put", "drive_reply", true, "<html>proxy</html>"},
+      {"lookup entry without an id", "list", 200, "put", "drive_reply", true, R"({"files":[{}]})"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -710,6 +724,7 @@ TEST_F(RelayTest, DriveAndTokenFailuresAreReplies) {
     EXPECT_EQ(runJson(test.op, withText("new")), json({{"err", test.err}, {"ok", false}}));
     EXPECT_EQ(json::parse(readFile(tokenFile()))["refresh"] == "refresh-a", test.keepsToken);
     std::lock_guard guard(fake.mutex);
+    ASSERT_EQ(fake.files.size(), 1u);
     EXPECT_EQ(fake.files[0].content, "content");
   }
   std::lock_guard guard(fake.mutex);
@@ -787,6 +802,7 @@ TEST_F(RelayTest, ModelCallRefusesBadInputWithoutARequest) {
       {{{"key", "k"}, {"model", "../files"}}, "bad_model"},
       {{{"key", "k"}, {"model", "gemini?x=1"}}, "bad_model"},
       {{{"key", "k"}, {"model", "نموذج"}}, "bad_model"},
+      {{{"key", "k\r\nX-Injected: 1"}, {"model", "m"}}, "bad header value"},
   };
   for (const auto& [arg, err] : cases) {
     EXPECT_EQ(runJson("gem", arg), json({{"err", err}, {"ok", false}})) << arg.dump();

@@ -18,6 +18,9 @@ struct WindowOptions {
   bool centre = true;
   bool debug = false;  // off: no context menu, no inspector
   std::filesystem::path userDataDir;
+  // The only origin the window shows and the only one whose top-level page may call bound
+  // functions, e.g. "http://127.0.0.1:38417".
+  std::string allowedOrigin;
 };
 
 // Arguments arrive decoded to text; the result is JSON-encoded into the page's promise,

@@ -63,6 +63,7 @@ int main() {
       .centre = true,
       .debug = false,
       .userDataDir = dataDir,
+      .allowedOrigin = origin,
   });
   if (!created.view) {
     kv::platform::showErrorMessage(kCaption, kRuntimeMissing);

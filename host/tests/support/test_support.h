@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kv::test {
+
+// A fresh folder under the system temp folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct ZipEntry {
+  std::string name;     // a name ending in "/" is a folder
+  std::string content;  // ignored for folders
+};
+
+// A ZIP archive of the entries, in order; stored entries when `store` is set (their size in the
+// archive is then predictable), deflated otherwise.
+std::string makeZip(const std::vector<ZipEntry>& entries, bool store = false);
+
+std::string readText(const std::filesystem::path& file);
+void writeText(const std::filesystem::path& file, const std::string& text);
+
+// Names in a folder, sorted.
+std::vector<std::string> listNames(const std::filesystem::path& folder);
+
+}  // namespace kv::test

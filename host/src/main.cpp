@@ -2,14 +2,17 @@
 // the embedded tree, open the window and hand the page its bridge functions.
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 
 #include "platform/browser_view.h"
+#include "platform/file_dialog.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "src/asset_server.h"
+#include "src/bridge.h"
 #include "src/build_info.h"
 #include "src/embedded_tree.h"
 #include "src/single_instance.h"
@@ -50,11 +53,32 @@ int main() {
         return updaterOn ? kv::upd::ActiveDir(updateDir, embeddedCode) : std::filesystem::path();
       },
   });
-  const auto outcome = kv::takePort(
-      [&server] { return server.listen(std::string(kv::kHost), kv::kPort); }, version,
-      [&origin] { return kv::runningVer(origin + "/__ver"); }, kv::killOthers,
-      [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  const auto outcome =
+      kv::takePort([&server] { return server.listen(std::string(kv::kHost), kv::kPort); }, version,
+                   [&origin] { return kv::runningVer(origin + "/__ver"); }, kv::killOthers,
+                   [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
   if (outcome == kv::PortOutcome::Serving) server.start();
+
+  // Before any page loads: bundles get the embedded credentials, and an installed bundle that
+  // never confirmed itself is counted (and rolled back after its third start).
+  kv::upd::setBundleHook([tree = embedded.get()](const std::filesystem::path& folder) {
+    return tree ? kv::upd::patchBundle(*tree, folder) : kv::upd::Error();
+  });
+  kv::upd::OnStart(updateDir);
+
+  const kv::upd::CheckSettings updater{
+      .tag = std::string(build.updTag),
+      .key = std::string(build.updKey),
+      .base = std::string(build.updBase),
+  };
+  std::optional<kv::upd::UpdateTask> updateTask;
+  if (updaterOn) {
+    updateTask.emplace(
+        [updater, updateDir, embeddedCode] {
+          kv::upd::Check(kv::upd::HttpClient{}, updater, updateDir, embeddedCode);
+        },
+        kv::upd::kFirstCheckDelay, kv::upd::kCheckPeriod);
+  }
 
   auto created = kv::platform::createBrowserView({
       .title = std::string(kCaption) + " " + version,
@@ -70,6 +94,16 @@ int main() {
   }
   kv::platform::BrowserView& view = *created.view;
   kv::platform::showMaximised(view.windowHandle());
+
+  const auto dialog = kv::platform::createFileDialog(view.windowHandle());
+  kv::bridge::bindBridge(view, {
+                                   .dialog = dialog.get(),
+                                   .drive = {},  // the Google relay plugs in here
+                                   .updOn = updaterOn,
+                                   .updater = updater,
+                                   .updateDir = updateDir,
+                                   .embeddedCode = embeddedCode,
+                               });
 
   view.navigate(origin + "/index.html");
   view.run();

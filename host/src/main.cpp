@@ -2,6 +2,7 @@
 // the embedded tree, open the window and hand the page its bridge functions.
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,7 +42,8 @@ int main() {
   const long long embeddedCode = kv::upd::parseVersionCode(build.appVC);
   const bool updaterOn = build.updOn == "1";
 
-  const auto embedded = kv::EmbeddedTree::open(
+  // Shared, because an update check on its own task may still use it while start-up unwinds.
+  const std::shared_ptr<const kv::EmbeddedTree> embedded = kv::EmbeddedTree::open(
       std::span<const std::byte>(kv_web_zip_start,
                                  static_cast<std::size_t>(kv_web_zip_end - kv_web_zip_start)),
       "web/");
@@ -61,7 +63,7 @@ int main() {
 
   // Before any page loads: bundles get the embedded credentials, and an installed bundle that
   // never confirmed itself is counted (and rolled back after its third start).
-  kv::upd::setBundleHook([tree = embedded.get()](const std::filesystem::path& folder) {
+  kv::upd::setBundleHook([tree = embedded](const std::filesystem::path& folder) {
     return tree ? kv::upd::patchBundle(*tree, folder) : kv::upd::Error();
   });
   kv::upd::OnStart(updateDir);

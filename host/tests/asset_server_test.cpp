@@ -72,7 +72,7 @@ class TreeSelection : public testing::TestWithParam<SelectionCase> {};
 TEST_P(TreeSelection, ServesTheTreeTheStateRecordSelects) {
   const SelectionCase& c = GetParam();
   ServedTree served;
-  if (c.activeJson != nullptr) test::writeFile(served.updates() / "active.json", c.activeJson);
+  if (c.activeJson != nullptr) test::writeText(served.updates() / "active.json", c.activeJson);
   if (c.arrange) c.arrange(served.updates());
 
   for (const char* path : {"/", "/index.html"}) {
@@ -86,7 +86,7 @@ TEST_P(TreeSelection, ServesTheTreeTheStateRecordSelects) {
 
 const auto installed = [](long long vc) {
   return [vc](const fs::path& updates) {
-    test::writeFile(updates / std::to_string(vc) / "index.html", "installed page");
+    test::writeText(updates / std::to_string(vc) / "index.html", "installed page");
   };
 };
 
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       installed(189), "installed page"},
         SelectionCase{
             "FolderWithoutIndex", R"({"vc":189})",
-            [](const fs::path& updates) { test::writeFile(updates / "189" / "app.js", "x"); },
+            [](const fs::path& updates) { test::writeText(updates / "189" / "app.js", "x"); },
             "embedded page"},
         SelectionCase{
             "IndexIsADirectory", R"({"vc":189})",
@@ -114,7 +114,7 @@ TEST(AssetServer, SelectionFollowsTheRecordOnEveryRequest) {
   ServedTree served;
   installed(189)(served.updates());
   EXPECT_EQ(served.get("/index.html").body, "embedded page");
-  test::writeFile(served.updates() / "active.json", R"({"vc":189})");
+  test::writeText(served.updates() / "active.json", R"({"vc":189})");
   EXPECT_EQ(served.get("/index.html").body, "installed page");
   fs::remove(served.updates() / "active.json");
   EXPECT_EQ(served.get("/index.html").body, "embedded page");
@@ -123,7 +123,7 @@ TEST(AssetServer, SelectionFollowsTheRecordOnEveryRequest) {
 TEST(AssetServer, InstalledTreeHasNoFallbackToEmbeddedFiles) {
   ServedTree served;
   installed(189)(served.updates());
-  test::writeFile(served.updates() / "active.json", R"({"vc":189})");
+  test::writeText(served.updates() / "active.json", R"({"vc":189})");
   const auto answer = served.get("/app.js");
   EXPECT_EQ(answer.status, 404);
   EXPECT_EQ(answer.cacheControl, "no-store, max-age=0");
@@ -164,15 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AssetServer, VersionIgnoresTheInstalledTree) {
   ServedTree served;
   installed(189)(served.updates());
-  test::writeFile(served.updates() / "active.json", R"({"vc":189,"ver":"9.9.9"})");
+  test::writeText(served.updates() / "active.json", R"({"vc":189,"ver":"9.9.9"})");
   EXPECT_EQ(served.get("/__ver").body, "2.17.128");
 }
 
 TEST(AssetServer, InstalledTreeCannotBeLeftThroughDotDot) {
   ServedTree served;
   installed(189)(served.updates());
-  test::writeFile(served.updates() / "active.json", R"({"vc":189})");
-  test::writeFile(served.updates() / "drive-token.json", "secret");
+  test::writeText(served.updates() / "active.json", R"({"vc":189})");
+  test::writeText(served.updates() / "drive-token.json", "secret");
   EXPECT_EQ(served.get("/../drive-token.json").status, 404);
   EXPECT_EQ(served.get("/%2e%2e/drive-token.json").status, 404);
 }

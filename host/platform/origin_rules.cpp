@@ -54,6 +54,18 @@ std::string originOf(std::string_view uri) {
   return origin;
 }
 
+std::string allowListPattern(std::string_view origin) {
+  const std::string normal = originOf(origin);
+  if (normal.empty()) return {};
+  const auto hostStart = normal.find("://") + 3;
+  const auto closing = normal.rfind(']');
+  auto colon = normal.rfind(':');
+  if (colon < hostStart || (closing != std::string::npos && colon < closing)) {
+    colon = normal.size();
+  }
+  return normal.substr(0, colon) + "/*";
+}
+
 NavigationVerdict judgeNavigation(std::string_view uri, std::string_view allowedOrigin) {
   const std::string allowed = originOf(allowedOrigin);
   const std::string scheme = lower(schemeOf(uri));

@@ -130,6 +130,8 @@ class WebKitBrowserView final : public BrowserView {
                                 WebKitHitTestResult* hit, gpointer self);
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
+  static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                               GError* error, gpointer self);
   static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
                                       gpointer self);
   static gboolean onScriptMessage(WebKitUserContentManager* manager, JSCValue* value,
@@ -219,6 +221,7 @@ bool WebKitBrowserView::build(const WindowOptions& options, std::string& error) 
   g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
   g_signal_connect(webView_, "context-menu", G_CALLBACK(onContextMenu), this);
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(webView_, "permission-request", G_CALLBACK(onPermissionRequest), this);
   return true;
 }
@@ -234,14 +237,14 @@ WebKitBrowserView::~WebKitBrowserView() {
 void WebKitBrowserView::bind(const std::string& name, std::size_t arity,
                              BoundFunction function) {
   bindings_.insert_or_assign(name, bridge::Binding{.arity = arity, .function = std::move(function)});
-  if (!content_) return;
+  if (!content_ || allowedOrigin_.empty()) return;  // no origin: no page gets the bridge
   // Only pages of our own origin get the script, and only in their top frame.
-  const std::string pattern = allowedOrigin_ + "/*";
+  const std::string pattern = allowListPattern(allowedOrigin_);
   const std::array<const gchar*, 2> allowList = {pattern.c_str(), nullptr};
   const std::string source = bridge::bindingScript(kHandlerName, token_, name);
   WebKitUserScript* script = webkit_user_script_new(
       source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowedOrigin_.empty() ? nullptr : allowList.data(),
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(),
       nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
   webkit_user_script_unref(script);
@@ -336,6 +339,19 @@ gboolean WebKitBrowserView::onDecidePolicy(WebKitWebView* /*view*/,
   }
   webkit_policy_decision_ignore(decision);
   if (verdict == NavigationVerdict::OpenOutside) openInSystemBrowser(uri);
+  return TRUE;
+}
+
+gboolean WebKitBrowserView::onLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
+                                         gchar* uri, GError* error, gpointer self) {
+  // A foreign top-level address that could not be reached (so no response was judged):
+  // keep our page instead of an error page, and let the user's browser try it.
+  auto* view = static_cast<WebKitBrowserView*>(self);
+  const NavigationVerdict verdict = judgeNavigation(uri, view->allowedOrigin_);
+  if (verdict == NavigationVerdict::Load) return FALSE;
+  const bool refusedByUs = g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                           WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+  if (!refusedByUs && verdict == NavigationVerdict::OpenOutside) openInSystemBrowser(uri);
   return TRUE;
 }
 

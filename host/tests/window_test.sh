@@ -22,8 +22,9 @@ for _ in $(seq 1 80); do
 done
 [ -n "$window" ] || fail "no window titled $title"
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "wrong title"
-read -r width height < <(xdotool getwindowgeometry --shell "$window" |
-  awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w, h}')
+read -r x y width height < <(xdotool getwindowgeometry --shell "$window" |
+  awk -F= '/^X/{x=$2} /^Y/{y=$2} /^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print x, y, w, h}')
+area="${width}x${height}+${x}+${y}"
 # Without a window manager the window keeps its created size; with one it is maximised.
 [ "$width" -ge 1280 ] && [ "$height" -ge 800 ] || fail "window is ${width}x${height}"
 
@@ -35,14 +36,15 @@ curl -sf "http://127.0.0.1:38417/index.html" | grep -q 'src="./app.js"' || fail 
 shot="$artifacts/window.png"
 for _ in $(seq 1 40); do
   import -window root "$shot"
-  colours="$(convert "$shot" -crop "${width}x${height}+0+0" +repage -format '%k' info: 2>/dev/null ||
+  colours="$(convert "$shot" -crop "$area" +repage -format '%k' info: 2>/dev/null ||
     echo 0)"
   [ "$colours" -gt 8 ] && break
   sleep 0.25
 done
 [ "$colours" -gt 8 ] || fail "the window stayed blank ($colours colours)"
-# The page's heading and the ready word are dark text in the middle of a light page.
-dark="$(convert "$shot" -colorspace Gray -threshold 40% -negate -format '%[fx:mean*w*h]' info:)"
+# The app draws its heading and the ready word only once it has started: dark text on a light
+# page, inside the window.
+dark="$(convert "$shot" -crop "$area" +repage -colorspace Gray -threshold 40% -negate -format '%[fx:mean*w*h]' info:)"
 awk -v d="$dark" 'BEGIN{exit !(d > 200)}' || fail "no text drawn ($dark dark pixels)"
 kill -0 "$pid" || fail "the program ended"
-echo "window $window ${width}x${height}, $colours colours, screenshot $shot"
+echo "window $window ${width}x${height}, $colours colours, $dark dark pixels, screenshot $shot"

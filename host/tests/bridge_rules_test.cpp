@@ -41,11 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, ParseCallTest,
     ::testing::Values(
         ParseCase{"strings", message(kToken, {"a", "نص عربي"}).dump(), true, {"a", "نص عربي"}},
-        ParseCase{"other values keep their JSON text",
-                  message(kToken, json::parse(R"([5, true, null, {"k":[1,"x"]}, [], "\"q\""])"))
-                      .dump(),
-                  true,
-                  {"5", "true", "null", R"({"k":[1,"x"]})", "[]", "\"q\""}},
+        ParseCase{
+            "other values keep their JSON text",
+            message(kToken, json::parse(R"([5, true, null, {"k":[1,"x"]}, [], "\"q\""])")).dump(),
+            true,
+            {"5", "true", "null", R"({"k":[1,"x"]})", "[]", "\"q\""}},
         ParseCase{"no arguments", message(kToken, json::array()).dump(), true, {}},
         ParseCase{"wrong token", message("ffff", {"a"}).dump(), false, {}},
         ParseCase{"empty token", message("", {"a"}).dump(), false, {}},
@@ -83,7 +83,8 @@ class AnswerTest : public ::testing::Test {
       {"throwsOther",
        {0, [](const std::vector<std::string>&) -> std::optional<json> { throw 42; }}},
       {"badText",
-       {0, [](const std::vector<std::string>&) -> std::optional<json> {
+       {0,
+        [](const std::vector<std::string>&) -> std::optional<json> {
           return json(std::string("\xff\xfe"));
         }}},
   };
@@ -167,7 +168,9 @@ TEST(AllowListPatternTest, NamesSchemeAndHostOnly) {
       {"http://[::1]", "http://[::1]/*"},
       {"about:blank", ""},
   };
-  for (const auto& [origin, pattern] : cases) EXPECT_EQ(allowListPattern(origin), pattern) << origin;
+  for (const auto& [origin, pattern] : cases) {
+    EXPECT_EQ(allowListPattern(origin), pattern) << origin;
+  }
 }
 
 TEST(JudgeNavigationTest, KeepsTheWindowOnItsOrigin) {

@@ -1,15 +1,16 @@
 // Real windows under a virtual display: pages served from loopback call bound functions and
 // report back through a bound `report`, and every run quits on a timeout guard.
+#include "platform/browser_view.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <httplib.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,12 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/browser_view.h"
 
 namespace kv::platform {
 namespace {
@@ -73,8 +71,8 @@ class BrowserViewTest : public ::testing::Test {
     // A stand-in for xdg-open records the links handed to the user's browser.
     const fs::path bin = fs::temp_directory_path() / ("kv-view-bin-" + std::to_string(getpid()));
     fs::create_directories(bin);
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << openedLog()
-                                    << "\"\n";
+    std::ofstream(bin / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << openedLog() << "\"\n";
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const std::string path = bin.string() + ":" + std::getenv("PATH");
     setenv("PATH", path.c_str(), 1);
@@ -339,26 +337,26 @@ TEST_F(BrowserViewTest, LeavingTheOriginOpensTheLinkOutsideAndKeepsThePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     fs::remove(openedLog());
-    PageServer own(Pages{{"/index.html", "<!doctype html><body><script>"
-                                         "report(JSON.stringify('loaded'))</script></body>"},
+    PageServer own(Pages{{"/index.html",
+                          "<!doctype html><body><script>"
+                          "report(JSON.stringify('loaded'))</script></body>"},
                          {"/go", "redirect:" + away}});
     auto view = makeView(own.origin());
     ASSERT_NE(view, nullptr);
     const bool clicks = c.script.find("armed") != std::string::npos;
     std::thread pointer;
     // The page reports where it is a while after leaving was tried.
-    const auto reports = runPage(*view, own.origin() + "/index.html", clicks ? 3 : 2,
-                                 [&](const json& r) {
-                                   if (r == "armed") {
-                                     pointer = std::thread([] {
-                                       EXPECT_EQ(std::system("xdotool mousemove 960 540 click 1"), 0);
-                                     });
-                                   }
-                                   if (r != "loaded") return;
-                                   view->evaluate(c.script +
-                                                  ";\nsetTimeout(() => "
-                                                  "report(JSON.stringify(location.href)), 2000);");
-                                 });
+    const auto reports =
+        runPage(*view, own.origin() + "/index.html", clicks ? 3 : 2, [&](const json& r) {
+          if (r == "armed") {
+            pointer =
+                std::thread([] { EXPECT_EQ(std::system("xdotool mousemove 960 540 click 1"), 0); });
+          }
+          if (r != "loaded") return;
+          view->evaluate(c.script +
+                         ";\nsetTimeout(() => "
+                         "report(JSON.stringify(location.href)), 2000);");
+        });
     if (pointer.joinable()) pointer.join();
     ASSERT_EQ(reports.size(), clicks ? 3U : 2U);
     EXPECT_EQ(reports.back(), own.origin() + "/index.html");
@@ -368,8 +366,8 @@ TEST_F(BrowserViewTest, LeavingTheOriginOpensTheLinkOutsideAndKeepsThePage) {
       opened = openedLinks();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a second opening shows too
-    EXPECT_EQ(openedLinks(), c.opened.empty() ? std::vector<std::string>{}
-                                              : std::vector<std::string>{c.opened});
+    EXPECT_EQ(openedLinks(),
+              c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened});
   }
 }
 

@@ -3,7 +3,7 @@
 
 import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
 import { vi } from "vitest";
-import { resetStoreEngine } from "./engine";
+import { resetStoreEngine, writeStateInfo } from "./engine";
 
 export class MemoryStorage implements Storage {
   private readonly items = new Map<string, string>();
@@ -33,6 +33,10 @@ export interface StoreTestEnv {
   readonly storage: MemoryStorage;
   readonly puts: string[];
   readonly deletes: string[];
+  /** While true every put throws, as a full or broken database would. */
+  failPuts: boolean;
+  /** Puts refused while failPuts was set. */
+  failedPuts: number;
 }
 
 /** Gives the store a fresh database and localStorage, and records every put and delete key. */
@@ -41,8 +45,7 @@ export function freshStoreEnv(): StoreTestEnv {
   const storage = new MemoryStorage();
   vi.stubGlobal("indexedDB", new IDBFactory());
   vi.stubGlobal("localStorage", storage);
-  const puts: string[] = [];
-  const deletes: string[] = [];
+  const env: StoreTestEnv = { storage, puts: [], deletes: [], failPuts: false, failedPuts: 0 };
   const put = IDBObjectStore.prototype.put;
   const del = IDBObjectStore.prototype.delete;
   vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
@@ -50,23 +53,28 @@ export function freshStoreEnv(): StoreTestEnv {
     value: unknown,
     key?: IDBValidKey,
   ) {
-    puts.push(String(key));
+    if (env.failPuts) {
+      env.failedPuts += 1;
+      throw new Error("QuotaExceededError");
+    }
+    env.puts.push(String(key));
     return put.call(this, value, key);
   });
   vi.spyOn(IDBObjectStore.prototype, "delete").mockImplementation(function (
     this: IDBObjectStore,
     key: IDBValidKey | IDBKeyRange,
   ) {
-    deletes.push(String(key));
+    env.deletes.push(String(key));
     return del.call(this, key);
   });
-  return { storage, puts, deletes };
+  return env;
 }
 
 /** Reads one record straight from the database, bypassing the engine. */
 export function readRecord(key: string): Promise<unknown> {
   return new Promise((resolve, reject) => {
     const open = indexedDB.open("kelvor", 1);
+    open.onupgradeneeded = () => open.result.createObjectStore("r");
     open.onsuccess = () => {
       const db = open.result;
       const request = db.transaction("r", "readonly").objectStore("r").get(key);
@@ -97,4 +105,13 @@ export function writeRecord(key: string, value: unknown): Promise<void> {
     };
     open.onerror = () => reject(open.error);
   });
+}
+
+/** Waits (in real time) until no write of the key is running. */
+export async function writesSettled(name: string): Promise<void> {
+  for (let i = 0; i < 2000; i++) {
+    await new Promise((resolve) => setImmediate(resolve));
+    if (!writeStateInfo(name)?.busy) return;
+  }
+  throw new Error("write of " + name + " did not finish");
 }

@@ -15,6 +15,7 @@ import {
   rawGet,
   resetStoreEngine,
   scheduleWrite,
+  startStore,
   storageLimit,
   verifyAll,
   wipeAll,
@@ -512,5 +513,24 @@ describe("wipe all", () => {
       "other",
     ]);
     expect(await readRecord(K + ":m")).toBeUndefined();
+  });
+});
+
+describe("start", () => {
+  it.each([
+    ["no storage manager", {}],
+    ["a storage manager without persist", { storage: {} }],
+    ["a refused request", { storage: { persist: () => Promise.reject(new Error("denied")) } }],
+  ])("tolerates %s", (_label, navigatorLike) => {
+    vi.stubGlobal("navigator", navigatorLike);
+    expect(() => startStore()).not.toThrow();
+  });
+
+  it("asks once for persistent storage", () => {
+    const persist = vi.fn(() => Promise.resolve(true));
+    vi.stubGlobal("navigator", { storage: { persist } });
+    startStore();
+    startStore();
+    expect(persist).toHaveBeenCalledTimes(1);
   });
 });

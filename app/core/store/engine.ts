@@ -673,6 +673,7 @@ export function resetStoreEngine(): void {
   for (const state of states.values()) clearTimer(state);
   states.clear();
   wiped = false;
+  started = false;
   engine = { ok: true, err: "", writes: 0, lastMs: 0 };
   forgetDatabase();
 }

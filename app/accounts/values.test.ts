@@ -1,0 +1,88 @@
+import { describe, expect, it } from "vitest";
+import { latinDigits, moneyText, readNumber, recordId, round2, signedMoneyText } from "./values";
+
+describe("round2", () => {
+  it.each([
+    [1.005, 1],
+    [-0.005, 0],
+    [0.125, 0.13],
+    [-0.125, -0.12],
+    [2.675, 2.68],
+    [1234.5678, 1234.57],
+    [0, 0],
+  ])("round2(%s) = %s", (x, expected) => {
+    expect(round2(x)).toBe(expected);
+  });
+
+  it("keeps sums of tenths exact when applied at every step", () => {
+    expect(0.1 + 0.2).not.toBe(0.3);
+    expect(round2(round2(0 + 0.1) + 0.2)).toBe(0.3);
+  });
+});
+
+describe("money text", () => {
+  it.each([
+    [1234.5, "1,234.5", "1,234.5"],
+    [-1234.5, "1,234.5", "-1,234.5"],
+    [1000, "1,000", "1,000"],
+    [1234567.891, "1,234,567.89", "1,234,567.89"],
+    [0.1, "0.1", "0.1"],
+    [999.999, "1,000", "1,000"],
+    [12.3, "12.3", "12.3"],
+    [0, "0", "0"],
+    [-0.004, "0", "0"],
+    [Number.NaN, "0", "0"],
+  ])("%s → %s / signed %s", (value, plain, signed) => {
+    expect(moneyText(value)).toBe(plain);
+    expect(signedMoneyText(value)).toBe(signed);
+  });
+});
+
+describe("number reader", () => {
+  it.each([
+    ["١٬٢٣٤٫٥", 1234.5],
+    ["1,234.50", 1234.5],
+    ["۱۲۳", 123],
+    ["١٢،٥٠٠", 12500],
+    [" 12 500 ", 12500],
+    ["-7.5kg", -7.5],
+    ["+3", 3],
+    [".5", 0.5],
+    ["1e3", 1000],
+    ["abc", 0],
+    ["", 0],
+    ["Infinity", 0],
+    ["1e999", 0],
+    [null, 0],
+    [undefined, 0],
+    [42, 42],
+    [Number.NaN, 0],
+  ])("reads %j as %s", (text, expected) => {
+    expect(readNumber(text)).toBe(expected);
+  });
+
+  it("uses only the first ٫ as the decimal point", () => {
+    expect(readNumber("1٫5٫2")).toBe(1.5);
+  });
+});
+
+describe("digits", () => {
+  it("reads Arabic-Indic and Persian digits as Latin and leaves other text", () => {
+    expect(latinDigits("٠١٢٣٤٥٦٧٨٩ ۰۱۲۳۴۵۶۷۸۹ x9")).toBe("0123456789 0123456789 x9");
+  });
+});
+
+describe("record id", () => {
+  it("is prefix, dash, base-36 time and up to four random characters", () => {
+    const id = recordId("c", 1_700_000_000_000, () => 0.123456789);
+    expect(id).toBe(
+      "c-" + (1_700_000_000_000).toString(36) + (0.123456789).toString(36).slice(2, 6),
+    );
+    expect(id).toMatch(/^c-[0-9a-z]+$/);
+  });
+
+  it("differs between calls in the same millisecond", () => {
+    const ids = new Set(Array.from({ length: 50 }, () => recordId("e", 5)));
+    expect(ids.size).toBeGreaterThan(40);
+  });
+});

@@ -1,0 +1,10 @@
+#include "src/build_info.h"
+
+namespace kv {
+
+const BuildInfo& buildInfo() {
+  static const BuildInfo info{KV_APP_VER, KV_APP_VC, KV_UPD_ON};
+  return info;
+}
+
+}  // namespace kv

@@ -432,5 +432,15 @@ describe("leaving the page", () => {
       return handle.value();
     });
     expect(value).toEqual([{ id: "inv-1", t: "فاتورة" }]);
+    // Whichever way it survived, it ends up in the database with no copy left behind.
+    await pause(400);
+    const settled = await again.evaluate(async () => ({
+      stored: await window.__kvStore.loadLargeKey("acct.docs.v1"),
+      rescue: localStorage.getItem(window.__kvStore.rescueKey("acct.docs.v1")),
+    }));
+    expect(settled).toEqual({
+      stored: { found: true, value: [{ id: "inv-1", t: "فاتورة" }] },
+      rescue: null,
+    });
   });
 });

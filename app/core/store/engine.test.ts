@@ -13,6 +13,7 @@ import {
   loadLargeKey,
   openKey,
   rawGet,
+  rescueKey,
   resetStoreEngine,
   scheduleWrite,
   startStore,
@@ -532,5 +533,44 @@ describe("start", () => {
     startStore();
     startStore();
     expect(persist).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("rescue copy at page hide", () => {
+  it("brings back a change whose write was cut off when the page closed", async () => {
+    await written(K, ["saved"]);
+    env.failPuts = true; // the closing page's transaction never commits
+    scheduleWrite(K, ["saved", "typed just before closing"]);
+    flushAll();
+    await writesSettled(K);
+    expect(await readRecord(K + ":0")).toBe('["saved"]');
+    env.failPuts = false;
+    reopenPage();
+    const handle = openKey<string[]>(K, []);
+    await handle.ready;
+    expect(handle.value()).toEqual(["saved", "typed just before closing"]);
+    await flushKey(K);
+    expect(await readRecord(K + ":0")).toBe('["saved","typed just before closing"]');
+    expect(rawGet(rescueKey(K))).toBeNull();
+  });
+
+  it("drops the copy once the write it covers has landed", async () => {
+    await written(K, ["a"]);
+    scheduleWrite(K, ["a", "b"]);
+    flushAll();
+    expect(rawGet(rescueKey(K))).not.toBeNull();
+    await writesSettled(K);
+    expect(rawGet(rescueKey(K))).toBeNull();
+  });
+
+  it("ignores and removes a copy older than what the database holds", async () => {
+    await written(K, ["first"]);
+    await written(K, ["second"]);
+    env.storage.setItem(rescueKey(K), '{"seq":1,"v":["first"]}');
+    reopenPage();
+    const handle = openKey<string[]>(K, []);
+    await handle.ready;
+    expect(handle.value()).toEqual(["second"]);
+    expect(rawGet(rescueKey(K))).toBeNull();
   });
 });

@@ -7,6 +7,7 @@ import {
   type StoredChunk,
   chunkHash,
   cutPieces,
+  elementText,
   loadedChunk,
   planChunks,
   sizeEstimate,
@@ -82,6 +83,8 @@ interface WriteState {
   dirty: boolean;
   busy: boolean;
   retry: number;
+  /** A rescue copy of this key sits in localStorage until the next successful write. */
+  rescued: boolean;
 }
 
 const states = new Map<string, WriteState>();
@@ -100,6 +103,7 @@ function stateOf(name: string): WriteState {
       dirty: false,
       busy: false,
       retry: 0,
+      rescued: false,
     };
     states.set(name, state);
   }
@@ -177,6 +181,10 @@ export async function flushKey(name: string): Promise<void> {
         state.seq = seq;
         state.known = true;
         state.retry = 0;
+        if (state.rescued && !state.dirty) {
+          rawDel(rescueKey(name));
+          state.rescued = false;
+        }
         setEngine({
           ok: true,
           err: "",
@@ -201,9 +209,46 @@ export async function flushKey(name: string): Promise<void> {
   }
 }
 
-/** Writes every dirty key that is not already being written; run when the page is hidden. */
+/** The localStorage key of a large key's rescue copy. */
+export function rescueKey(name: string): string {
+  return name + ".rescue";
+}
+
+interface Rescue {
+  /** Stored sequence number the copy was made on top of; null when it was not known. */
+  readonly seq: number | null;
+  readonly v: unknown;
+}
+
+function readRescue(name: string): Rescue | null {
+  const parsed = parseText(rawGet(rescueKey(name)));
+  if (!parsed.ok || typeof parsed.value !== "object" || parsed.value === null) return null;
+  const rescue = parsed.value as { seq?: unknown; v?: unknown };
+  if (!("v" in rescue)) return null;
+  return { seq: typeof rescue.seq === "number" ? rescue.seq : null, v: rescue.v };
+}
+
+// Chromium aborts IndexedDB transactions of a page that is being closed, so a write started
+// at page hide often never lands. localStorage survives the close; the next load takes the
+// copy when the database did not get the write. Element texts come from the cache, so this
+// costs little even for a large key (one too big for localStorage is simply not copied).
+function writeRescue(name: string, state: WriteState): void {
+  const value = state.latest;
+  const text = Array.isArray(value)
+    ? "[" + value.map((element) => elementText(element)).join(",") + "]"
+    : jsonText(value);
+  const seq = state.known ? String(state.seq) : "null";
+  if (rawSet(rescueKey(name), `{"seq":${seq},"v":${text}}`)) state.rescued = true;
+}
+
+/**
+ * Writes every dirty key that is not already being written; run when the page is hidden.
+ * Large keys with a change not yet committed also get a rescue copy in localStorage.
+ */
 export function flushAll(): void {
   for (const [name, state] of states) {
+    if (wiped) return;
+    if ((state.dirty || state.busy) && isLargeKey(name)) writeRescue(name, state);
     if (state.dirty && !state.busy) {
       clearTimer(state);
       void flushKey(name);
@@ -217,6 +262,10 @@ export function flushAll(): void {
 export type LoadResult =
   { readonly found: false } | { readonly found: true; readonly value: unknown };
 
+type StoredLoad =
+  | { readonly found: false }
+  | { readonly found: true; readonly value: unknown; readonly seq: number };
+
 function integrityError(name: string, index: number | "m"): Error {
   return new Error("integrity:" + name + ":" + index);
 }
@@ -227,6 +276,11 @@ function integrityError(name: string, index: number | "m"): Error {
  * what was read, so the next write reuses every untouched chunk.
  */
 export async function loadLargeKey(name: string): Promise<LoadResult> {
+  const loaded = await loadStored(name);
+  return loaded.found ? { found: true, value: loaded.value } : loaded;
+}
+
+async function loadStored(name: string): Promise<StoredLoad> {
   const db = await openDatabase();
   const { meta, chunks } = await readRecords(db, name);
   if (meta === undefined) return { found: false };
@@ -266,7 +320,7 @@ export async function loadLargeKey(name: string): Promise<LoadResult> {
     state.seq = meta.seq;
     state.known = true;
   }
-  return { found: true, value };
+  return { found: true, value, seq: meta.seq };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,7 +451,18 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
 
   async function loadInto(): Promise<void> {
     try {
-      const result = await loadLargeKey(name);
+      const result = await loadStored(name);
+      const rescue = readRescue(name);
+      if (rescue && (rescue.seq === null || rescue.seq >= (result.found ? result.seq : 0))) {
+        // The last change of the previous page never reached the database.
+        stateOf(name).rescued = true;
+        if (!wroteBeforeLoad) {
+          value = rescue.v as T;
+          scheduleWrite(name, rescue.v);
+        }
+        return;
+      }
+      if (rescue) rawDel(rescueKey(name));
       if (result.found) {
         if (!wroteBeforeLoad) value = result.value as T;
         return;
@@ -419,8 +484,12 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
         // The write made before the failure may never reach the database; keep it here too.
         rawSet(name, jsonText(value));
       } else {
+        const rescue = readRescue(name);
         const copy = parseText(rawGet(name));
-        if (copy.ok) value = copy.value as T;
+        if (rescue) {
+          value = rescue.v as T;
+          rawSet(name, jsonText(value));
+        } else if (copy.ok) value = copy.value as T;
       }
     } finally {
       ready = true;
@@ -573,6 +642,9 @@ export function storageLimit(): number {
 export function checkLimit(value: unknown, refusal: string = STORAGE_FULL): string {
   return sizeEstimate(value) > storageLimit() ? refusal : "";
 }
+
+/** Estimate and limit together, in the shape the record-set writers take. */
+export const storageGuard = { estimate: sizeEstimate, limit: storageLimit } as const;
 
 /** localStorage texts of "acct." keys plus the chunk strings held in the write states, in UTF-16 units. */
 export function dataSize(): number {

@@ -40,6 +40,7 @@ export {
   rawSet,
   scheduleWrite,
   startStore,
+  storageGuard,
   storageLimit,
   subscribeEngine,
   verifyAll,

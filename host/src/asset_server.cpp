@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -133,6 +134,11 @@ void AssetServer::start() {
       // Serving errors end the server task silently; the window stays.
     }
   });
+  // A stop() before the loop has started would be missed and leave the loop running for good.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void AssetServer::stop() {

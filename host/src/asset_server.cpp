@@ -86,14 +86,9 @@ AssetServer::AssetServer(AssetServerOptions options)
   server_->set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
         response.status = 500;
-        response.set_header("Cache-Control", kNoStore);
       });
-  server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    response.set_header("Cache-Control", kNoStore);
-  });
 
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    response.set_header("Cache-Control", kNoStore);
     if (request.path == "/__ver") {
       response.set_content(options_.version, "text/plain");
       return;

@@ -89,7 +89,10 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
     std::string value = line.substr(colon + 1);
     value.erase(0, value.find_first_not_of(' '));
     value.erase(value.find_last_not_of("\r\n") + 1);
-    if (name == "cache-control") answer.cacheControl = value;
+    // A repeated header shows as a list, so a doubled header fails an exact comparison.
+    if (name == "cache-control") {
+      answer.cacheControl += (answer.cacheControl.empty() ? "" : ", ") + value;
+    }
     if (name == "content-type") answer.contentType = value;
   }
   return size * count;

@@ -82,6 +82,23 @@ describe("the back stack", () => {
     expect(history.index).toBe(0);
   });
 
+  it("after the main screen is drawn anew, old entries are passed over without closing", () => {
+    const { history, stack, closed, open } = setUp();
+    open("screen: home");
+    open("item view");
+    stack.abandonAll();
+    const fresh = open("screen: cash");
+    stack.press(1000);
+    history.settle(stack);
+    expect(closed).toEqual(["screen: cash"]);
+    stack.press(2000);
+    history.settle(stack);
+    expect(closed).toEqual(["screen: cash"]);
+    expect(history.index).toBe(0);
+    expect(stack.canGoBack()).toBe(false);
+    expect(fresh.id).toBe(3);
+  });
+
   it("dropping an entry twice or after it closed changes nothing", () => {
     const { history, stack, open } = setUp();
     const dialog = open("dialog");

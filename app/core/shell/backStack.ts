@@ -100,6 +100,12 @@ export class BackStack {
     return true;
   }
 
+  /** The panels behind every entry are gone (the main screen was drawn anew): their
+   * history states are passed over by later back presses. */
+  abandonAll(): void {
+    for (const entry of this.entries) entry.dead = true;
+  }
+
   canGoBack(): boolean {
     return this.entries.length > 0;
   }

@@ -1,7 +1,7 @@
 // The screen registry: one table of every screen with its title, permission group and place
 // in the side navigation, in the order searches and navigation lists use. A screen module
 // attaches its component with registerScreen(); navigation offers only screens that have one.
-import type { ComponentType } from "react";
+import { createElement, type ComponentType, type ReactElement } from "react";
 import type { PermissionGroup } from "../permissions";
 
 export const SIDE_GROUPS = [
@@ -121,6 +121,12 @@ export function unregisterScreen(id: string): void {
 
 export function screenComponent(id: string): ScreenComponent | undefined {
   return components.get(id);
+}
+
+/** The drawn screen, keyed by id so a change of screen starts it fresh. */
+export function screenElement(id: string): ReactElement | null {
+  const component = components.get(id);
+  return component ? createElement(component, { key: id }) : null;
 }
 
 export function isRegistered(id: string): boolean {

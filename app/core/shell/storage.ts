@@ -10,12 +10,12 @@ export interface KeyStatus {
 
 export type SetValue<T> = (next: T | ((current: T) => T)) => void;
 
-interface Snapshot<T> {
+export interface Snapshot<T> {
   readonly value: T;
   readonly status: KeyStatus;
 }
 
-interface Handle<T> {
+export interface KeyHandle<T> {
   readonly name: string;
   readonly set: SetValue<T>;
   snapshot(): Snapshot<T>;
@@ -47,7 +47,8 @@ export function rawDel(name: string): void {
   }
 }
 
-function openKey<T>(name: string, defaultValue: T): Handle<T> {
+/** Opens a key outside a component; each opening keeps its own value in memory. */
+export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
   const listeners = new Set<() => void>();
   let value = defaultValue;
   const text = rawGet(name);

@@ -86,8 +86,8 @@ export function Dialog({ open, onClose, title, children, footer, className }: Ov
   );
 }
 
-/** A side panel for an item view; it opens from the far (left) edge and closes like a
- * dialog. */
+/** A side panel for an item view; it opens from the far (left) edge below the header, so
+ * the header's back button stays at hand, and closes like a dialog. */
 export function Drawer({ open, onClose, title, children, footer, className }: OverlayProps) {
   const titleId = useId();
   useBackEntry(open, onClose);
@@ -95,7 +95,7 @@ export function Drawer({ open, onClose, title, children, footer, className }: Ov
   if (!open) return null;
   return (
     <div
-      className="fixed inset-0 z-40 flex justify-end bg-black/30"
+      className="fixed inset-x-0 top-16 bottom-0 z-20 flex justify-end bg-black/25"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}

@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kv::platform {
 
@@ -19,6 +18,9 @@ struct WindowOptions {
   bool centre = true;
   bool debug = false;  // off: no context menu, no inspector
   std::filesystem::path userDataDir;
+  // The only origin the window shows and the only one whose top-level page may call bound
+  // functions, e.g. "http://127.0.0.1:38417".
+  std::string allowedOrigin;
 };
 
 // Arguments arrive decoded to text; the result is JSON-encoded into the page's promise,

@@ -1,5 +1,6 @@
 #include "src/asset_server.h"
 
+#include <httplib.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -7,8 +8,6 @@
 #include <optional>
 #include <sstream>
 #include <utility>
-
-#include <httplib.h>
 
 #include "src/embedded_tree.h"
 
@@ -84,7 +83,7 @@ AssetServer::AssetServer(AssetServerOptions options)
   });
   server_->set_default_headers({{"Cache-Control", kNoStore}});
   server_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+      [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
         response.status = 500;
         response.set_header("Cache-Control", kNoStore);
       });
@@ -112,7 +111,7 @@ AssetServer::AssetServer(AssetServerOptions options)
       response.status = 404;
       return;
     }
-    response.set_content(std::move(*content), contentTypeFor(*relative));
+    response.set_content(*content, contentTypeFor(*relative));
   });
 }
 

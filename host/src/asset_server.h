@@ -15,8 +15,8 @@ namespace kv {
 class EmbeddedTree;
 
 struct AssetServerOptions {
-  std::string version;                              // answered at "/__ver"
-  const EmbeddedTree* embedded = nullptr;           // served when activeDir() is empty
+  std::string version;                               // answered at "/__ver"
+  const EmbeddedTree* embedded = nullptr;            // served when activeDir() is empty
   std::function<std::filesystem::path()> activeDir;  // asked again for every request
 };
 

@@ -9,6 +9,10 @@ struct BuildInfo {
   std::string_view appVer;
   std::string_view appVC;
   std::string_view updOn;
+  // Updater: tag of the signed message, verification key, base address of the update server.
+  std::string_view updTag;
+  std::string_view updKey;
+  std::string_view updBase;
 };
 
 const BuildInfo& buildInfo();

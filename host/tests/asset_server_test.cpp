@@ -1,3 +1,5 @@
+#include "src/asset_server.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -7,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "src/asset_server.h"
 #include "src/embedded_tree.h"
 #include "src/upd.h"
 #include "support/test_support.h"
@@ -71,7 +72,7 @@ class TreeSelection : public testing::TestWithParam<SelectionCase> {};
 TEST_P(TreeSelection, ServesTheTreeTheStateRecordSelects) {
   const SelectionCase& c = GetParam();
   ServedTree served;
-  if (c.activeJson != nullptr) test::writeFile(served.updates() / "active.json", c.activeJson);
+  if (c.activeJson != nullptr) test::writeText(served.updates() / "active.json", c.activeJson);
   if (c.arrange) c.arrange(served.updates());
 
   for (const char* path : {"/", "/index.html"}) {
@@ -85,7 +86,7 @@ TEST_P(TreeSelection, ServesTheTreeTheStateRecordSelects) {
 
 const auto installed = [](long long vc) {
   return [vc](const fs::path& updates) {
-    test::writeFile(updates / std::to_string(vc) / "index.html", "installed page");
+    test::writeText(updates / std::to_string(vc) / "index.html", "installed page");
   };
 };
 
@@ -97,16 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                       installed(188), "embedded page"},
         SelectionCase{"NewerCodeUnconfirmed", R"({"vc":189,"ver":"x","tries":2,"ok":false})",
                       installed(189), "installed page"},
-        SelectionCase{"FolderWithoutIndex", R"({"vc":189})",
-                      [](const fs::path& updates) {
-                        test::writeFile(updates / "189" / "app.js", "x");
-                      },
-                      "embedded page"},
-        SelectionCase{"IndexIsADirectory", R"({"vc":189})",
-                      [](const fs::path& updates) {
-                        fs::create_directories(updates / "189" / "index.html");
-                      },
-                      "embedded page"},
+        SelectionCase{
+            "FolderWithoutIndex", R"({"vc":189})",
+            [](const fs::path& updates) { test::writeText(updates / "189" / "app.js", "x"); },
+            "embedded page"},
+        SelectionCase{
+            "IndexIsADirectory", R"({"vc":189})",
+            [](const fs::path& updates) { fs::create_directories(updates / "189" / "index.html"); },
+            "embedded page"},
         SelectionCase{"UnreadableRecord", "{not json", installed(189), "embedded page"},
         SelectionCase{"CodeOfWrongType", R"({"vc":"189"})", installed(189), "embedded page"}),
     [](const testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
@@ -115,7 +114,7 @@ TEST(AssetServer, SelectionFollowsTheRecordOnEveryRequest) {
   ServedTree served;
   installed(189)(served.updates());
   EXPECT_EQ(served.get("/index.html").body, "embedded page");
-  test::writeFile(served.updates() / "active.json", R"({"vc":189})");
+  test::writeText(served.updates() / "active.json", R"({"vc":189})");
   EXPECT_EQ(served.get("/index.html").body, "installed page");
   fs::remove(served.updates() / "active.json");
   EXPECT_EQ(served.get("/index.html").body, "embedded page");
@@ -124,7 +123,7 @@ TEST(AssetServer, SelectionFollowsTheRecordOnEveryRequest) {
 TEST(AssetServer, InstalledTreeHasNoFallbackToEmbeddedFiles) {
   ServedTree served;
   installed(189)(served.updates());
-  test::writeFile(served.updates() / "active.json", R"({"vc":189})");
+  test::writeText(served.updates() / "active.json", R"({"vc":189})");
   const auto answer = served.get("/app.js");
   EXPECT_EQ(answer.status, 404);
   EXPECT_EQ(answer.cacheControl, "no-store, max-age=0");
@@ -165,15 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AssetServer, VersionIgnoresTheInstalledTree) {
   ServedTree served;
   installed(189)(served.updates());
-  test::writeFile(served.updates() / "active.json", R"({"vc":189,"ver":"9.9.9"})");
+  test::writeText(served.updates() / "active.json", R"({"vc":189,"ver":"9.9.9"})");
   EXPECT_EQ(served.get("/__ver").body, "2.17.128");
 }
 
 TEST(AssetServer, InstalledTreeCannotBeLeftThroughDotDot) {
   ServedTree served;
   installed(189)(served.updates());
-  test::writeFile(served.updates() / "active.json", R"({"vc":189})");
-  test::writeFile(served.updates() / "drive-token.json", "secret");
+  test::writeText(served.updates() / "active.json", R"({"vc":189})");
+  test::writeText(served.updates() / "drive-token.json", "secret");
   EXPECT_EQ(served.get("/../drive-token.json").status, 404);
   EXPECT_EQ(served.get("/%2e%2e/drive-token.json").status, 404);
 }

@@ -4,8 +4,7 @@
 
 int main() {
   httplib::Server server;
-  server.Get("/__ver", [](const httplib::Request&, httplib::Response& response) {
-    response.status = 500;
-  });
+  server.Get("/__ver",
+             [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
   return server.listen("127.0.0.1", 38417) ? 0 : 1;
 }

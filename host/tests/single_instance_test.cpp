@@ -1,4 +1,7 @@
+#include "src/single_instance.h"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,9 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
-
-#include "src/single_instance.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -61,12 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PortScript{"FreePort", {true}, "", PortOutcome::Serving, false, 0},
         PortScript{"SameVersionIsLeftAlone", {false}, "2.17.128", PortOutcome::Guest, false, 0},
-        PortScript{"OtherVersionIsEnded", {false, false, true}, "2.17.127",
-                   PortOutcome::Serving, true, 2},
+        PortScript{
+            "OtherVersionIsEnded", {false, false, true}, "2.17.127", PortOutcome::Serving, true, 2},
         PortScript{"OldCopyIsEnded", {false, true}, "old", PortOutcome::Serving, true, 1},
         PortScript{"SilentHolderGetsEightRetries",
-                   {false, false, false, false, false, false, false, false, false}, "",
-                   PortOutcome::NoServer, true, 8}),
+                   {false, false, false, false, false, false, false, false, false},
+                   "",
+                   PortOutcome::NoServer,
+                   true,
+                   8}),
     [](const testing::TestParamInfo<PortScript>& info) { return info.param.name; });
 
 // A server on a free port whose "/__ver" answers as told.
@@ -76,7 +79,7 @@ class VersionServer {
     server_.Get("/__ver", std::move(handler));
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ~VersionServer() {
     server_.stop();
@@ -204,8 +207,8 @@ TEST_F(RealCopies, CopyOfAnotherVersionEndsTheFirstAndTakesThePort) {
 TEST_F(RealCopies, HolderAnsweringNonOkCountsAsOldAndIsEnded) {
   // A copy of our image name whose version probe fails with 500.
   Copy broken(KV_TEST_BROKEN_HOST, home_.path());
-  ASSERT_TRUE(waitFor([] { return test::httpGet("http://127.0.0.1:38417/__ver").status == 500; },
-                      10s));
+  ASSERT_TRUE(
+      waitFor([] { return test::httpGet("http://127.0.0.1:38417/__ver").status == 500; }, 10s));
   Copy host(KV_TEST_HOST, home_.path());
   EXPECT_TRUE(waitFor([] { return servedVersion() == KV_TEST_APP_VER; }, 6s));
   EXPECT_TRUE(waitFor([&] { return !broken.running(); }, 2s));

@@ -1,12 +1,12 @@
 #include "support/test_support.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -15,42 +15,61 @@ namespace kv::test {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::random_device random;
-  path_ = fs::temp_directory_path() /
-          ("kelvora-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-  fs::create_directories(path_);
+  std::string pattern = (fs::temp_directory_path() / "kv-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  std::error_code error;
+  fs::remove_all(path_, error);
 }
 
-void writeFile(const fs::path& file, const std::string& content) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::string makeZip(const std::map<std::string, std::string>& entries) {
-  TempDir dir;
-  const fs::path file = dir.path() / "tree.zip";
+std::string makeZip(const std::vector<ZipEntry>& entries, bool store) {
+  TempDir folder;
+  const fs::path file = folder.path() / "bundle.zip";
   int error = 0;
   zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr) throw std::runtime_error("zip_open failed");
-  for (const auto& [name, content] : entries) {
-    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
-      zip_source_free(source);
-      zip_discard(archive);
-      throw std::runtime_error("zip_file_add failed");
+  for (const ZipEntry& entry : entries) {
+    zip_int64_t index = 0;
+    if (entry.name.ends_with("/")) {
+      index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
+    } else {
+      zip_source_t* source =
+          zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+      index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+      if (index < 0) zip_source_free(source);
     }
+    if (index < 0) throw std::runtime_error("zip add failed: " + entry.name);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                             store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
   }
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
+  return readText(file);
+}
+
+std::string readText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<std::string> listNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 namespace {
@@ -62,7 +81,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
 
 size_t collectHeader(char* data, size_t size, size_t count, void* target) {
   auto& answer = *static_cast<HttpAnswer*>(target);
-  std::string line(data, size * count);
+  const std::string line(data, size * count);
   const auto colon = line.find(':');
   if (colon != std::string::npos) {
     std::string name = line.substr(0, colon);

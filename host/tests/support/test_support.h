@@ -1,12 +1,13 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kv::test {
 
-// A folder under the system temp folder, removed with everything in it on destruction.
+// A fresh folder under the system temp folder, removed with everything in it at the end.
 class TempDir {
  public:
   TempDir();
@@ -19,10 +20,20 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// ZIP archive bytes holding the given entries (name -> content).
-std::string makeZip(const std::map<std::string, std::string>& entries);
+struct ZipEntry {
+  std::string name;     // a name ending in "/" is a folder
+  std::string content;  // ignored for folders
+};
 
-void writeFile(const std::filesystem::path& file, const std::string& content);
+// A ZIP archive of the entries, in order; stored entries when `store` is set (their size in the
+// archive is then predictable), deflated otherwise.
+std::string makeZip(const std::vector<ZipEntry>& entries, bool store = false);
+
+std::string readText(const std::filesystem::path& file);
+void writeText(const std::filesystem::path& file, const std::string& text);
+
+// Names in a folder, sorted.
+std::vector<std::string> listNames(const std::filesystem::path& folder);
 
 struct HttpAnswer {
   int status = 0;  // 0 when the request failed
@@ -31,6 +42,7 @@ struct HttpAnswer {
   std::string contentType;
 };
 
+// GET with the path sent as written (no dot-segment folding), 5 s limit.
 HttpAnswer httpGet(const std::string& url);
 
 }  // namespace kv::test

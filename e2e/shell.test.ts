@@ -223,6 +223,26 @@ describe("the More screen", () => {
   });
 });
 
+describe("the data table", () => {
+  it("draws only the rows in view of 10,000 and scrolls to the last one", async () => {
+    const page = await openSeeded({ [PROBE]: { screens: ["home"], table: 10_000 } });
+    const body = page.getByTestId("table-body");
+    await body.waitFor();
+    const drawn = () => body.locator("[role='row']").count();
+    expect(await drawn()).toBeLessThan(40);
+    expect(await page.locator("[role='table']").getAttribute("aria-rowcount")).toBe("10001");
+    await body.evaluate((element) => {
+      element.scrollTop = element.scrollHeight;
+    });
+    await page.getByText("صف 10000", { exact: true }).waitFor();
+    expect(await drawn()).toBeLessThan(40);
+    await body.evaluate((element) => {
+      element.scrollTop = 200_000;
+    });
+    await page.getByText("صف 5001", { exact: true }).waitFor();
+  });
+});
+
 describe("screenshots", () => {
   it("main screen and More screen at 1280×800 and at phone width", async () => {
     mkdirSync("test-results", { recursive: true });
@@ -251,8 +271,19 @@ describe("screenshots", () => {
     });
     await page.waitForTimeout(1700);
     await page.screenshot({ path: "test-results/shell-main.png" });
+    await page.getByRole("button", { name: "افتح نافذة" }).click();
+    await page.screenshot({ path: "test-results/shell-dialog.png" });
+    await page.getByRole("button", { name: "تمام" }).click();
     await page.locator("[data-nav-link='more']").click();
     await page.screenshot({ path: "test-results/shell-more.png", fullPage: true });
+    await page.evaluate(() =>
+      setTimeout(() => {
+        throw new Error("Cannot read properties of undefined (reading 'e')");
+      }, 0),
+    );
+    await page.locator("[data-nav-link='hc']").click();
+    await page.getByTestId("error-list").waitFor();
+    await page.screenshot({ path: "test-results/shell-health.png" });
     const fresh = await openBrowser();
     const real = await fresh.newPage();
     await openApp(real);

@@ -1,6 +1,7 @@
 // The frame around the current screen: header, side navigation, hub strip and tab bar.
 import { forwardRef, useMemo, useState, type ReactNode } from "react";
 import { cn } from "../ui/cn";
+import { headerItems } from "./headerItems";
 import { GridIcon, HomeIcon, Logo, SearchIcon, WarehouseIcon } from "./icons";
 import { activeTab, type NavGroup, type NavLink, type Tab } from "./navigation";
 import { APP_VERSION, PRODUCT_NAME } from "./product";
@@ -63,6 +64,9 @@ export const Header = forwardRef<HTMLInputElement, HeaderProps>(function Header(
           </nav>
         )}
         <div className="ms-auto flex items-center gap-2">
+          {headerItems().map(({ id, component: Item }) => (
+            <Item key={id} />
+          ))}
           {showWarehouse && (
             <button
               type="button"

@@ -6,6 +6,7 @@ import { useState } from "react";
 import { setCurrentUser } from "../permissions";
 import { Button } from "../ui/Button";
 import { Card } from "../ui/Card";
+import { DataTable } from "../ui/DataTable";
 import { Dialog, Drawer } from "../ui/Dialog";
 import { isRegistered, registerScreen, screenInfo } from "./screens";
 import { readJson } from "./storage";
@@ -16,13 +17,29 @@ interface ProbePlan {
   readonly perms?: unknown;
   readonly screens?: unknown;
   readonly throws?: unknown;
+  /** Rows of a long table on every stand-in screen. */
+  readonly table?: unknown;
+}
+
+interface ProbeRow {
+  readonly id: string;
+  readonly name: string;
+  readonly amount: number;
+}
+
+function probeRows(count: number): ProbeRow[] {
+  return Array.from({ length: count }, (_, i) => ({
+    id: `r-${i + 1}`,
+    name: `صف ${i + 1}`,
+    amount: Math.round(((i * 7919) % 100000) * 1.25) / 100,
+  }));
 }
 
 function texts(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((x): x is string => typeof x === "string") : [];
 }
 
-function probeScreen(id: string, fails: boolean) {
+function probeScreen(id: string, fails: boolean, rows: readonly ProbeRow[]) {
   return function ProbeScreen() {
     const [item, setItem] = useState(false);
     const [dialog, setDialog] = useState(false);
@@ -33,6 +50,24 @@ function probeScreen(id: string, fails: boolean) {
           <Button onClick={() => setItem(true)}>افتح العنصر</Button>
           <Button onClick={() => setDialog(true)}>افتح نافذة</Button>
         </div>
+        {rows.length > 0 && (
+          <DataTable
+            className="mt-4"
+            rows={rows}
+            rowKey={(row) => row.id}
+            height={420}
+            columns={[
+              { key: "name", title: "البيان", cell: (row) => row.name },
+              {
+                key: "amount",
+                title: "المبلغ",
+                numeric: true,
+                width: "10rem",
+                cell: (row) => row.amount.toLocaleString("en-US"),
+              },
+            ]}
+          />
+        )}
         <Drawer open={item} onClose={() => setItem(false)} title="عنصر تجربة">
           <p data-testid="probe-item">تفاصيل العنصر</p>
         </Drawer>
@@ -59,8 +94,11 @@ export function installTestProbe(): void {
   const users = readJson("acct.users.v1");
   if (Array.isArray(users) && users.length > 0) return;
   const failing = new Set(texts(plan.throws));
+  const rows = typeof plan.table === "number" ? probeRows(Math.min(plan.table, 100_000)) : [];
   for (const id of texts(plan.screens)) {
-    if (screenInfo(id) && !isRegistered(id)) registerScreen(id, probeScreen(id, failing.has(id)));
+    if (screenInfo(id) && !isRegistered(id)) {
+      registerScreen(id, probeScreen(id, failing.has(id), rows));
+    }
   }
   if (Array.isArray(plan.perms)) {
     setCurrentUser({ id: "u-probe", name: "موظف تجربة", role: "staff", perms: texts(plan.perms) });

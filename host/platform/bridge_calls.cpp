@@ -27,7 +27,7 @@ std::optional<Call> parseCall(std::string_view message, std::string_view token) 
   call.args.reserve(argsIt->size());
   for (const json& arg : *argsIt) {
     call.args.push_back(arg.is_string() ? arg.get<std::string>()
-                                       : arg.dump(-1, ' ', false, json::error_handler_t::replace));
+                                        : arg.dump(-1, ' ', false, json::error_handler_t::replace));
   }
   return call;
 }
@@ -49,21 +49,26 @@ std::string answer(const Bindings& bindings, const Call& call) {
   }
   // Replace invalid UTF-8 rather than throwing: the page must always get its answer.
   return json{{"result", result.value_or(nullptr)}}.dump(-1, ' ', false,
-                                                          json::error_handler_t::replace);
+                                                         json::error_handler_t::replace);
 }
 
-std::string bindingScript(std::string_view handler, std::string_view token,
-                          std::string_view name) {
+std::string bindingScript(std::string_view handler, std::string_view token, std::string_view name) {
   const std::string handlerLiteral = json(std::string(handler)).dump();
   const std::string tokenLiteral = json(std::string(token)).dump();
   const std::string nameLiteral = json(std::string(name)).dump();
   return "(() => {\n"
          "  const handlers = window.webkit && window.webkit.messageHandlers;\n"
-         "  const handler = handlers && handlers[" + handlerLiteral + "];\n"
+         "  const handler = handlers && handlers[" +
+         handlerLiteral +
+         "];\n"
          "  if (!handler) return;\n"
          "  const post = handler.postMessage.bind(handler);\n"
-         "  const token = " + tokenLiteral + ";\n"
-         "  const name = " + nameLiteral + ";\n"
+         "  const token = " +
+         tokenLiteral +
+         ";\n"
+         "  const name = " +
+         nameLiteral +
+         ";\n"
          "  window[name] = (...args) =>\n"
          "    post(JSON.stringify({ token, name, args })).then((text) => {\n"
          "      const reply = JSON.parse(text);\n"

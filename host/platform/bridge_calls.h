@@ -38,8 +38,7 @@ std::string answer(const Bindings& bindings, const Call& call);
 
 // Page script that defines window[name] as a promise-returning function posting calls to
 // the message handler `handler` with `token`.
-std::string bindingScript(std::string_view handler, std::string_view token,
-                          std::string_view name);
+std::string bindingScript(std::string_view handler, std::string_view token, std::string_view name);
 
 // A fresh random token, 32 hexadecimal digits.
 std::string newToken();

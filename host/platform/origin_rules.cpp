@@ -47,11 +47,23 @@ std::string originOf(std::string_view uri) {
   if (host.empty()) return {};
   if (!std::ranges::all_of(port, [](unsigned char c) { return std::isdigit(c) != 0; })) return {};
   if (port.size() > 1) port.remove_prefix(std::min(port.find_first_not_of('0'), port.size() - 1));
-  const bool defaultPort = port.empty() || (scheme == "http" && port == "80") ||
-                           (scheme == "https" && port == "443");
+  const bool defaultPort =
+      port.empty() || (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
   std::string origin = scheme + "://" + lower(host);
   if (!defaultPort) origin += ":" + std::string(port);
   return origin;
+}
+
+std::string allowListPattern(std::string_view origin) {
+  const std::string normal = originOf(origin);
+  if (normal.empty()) return {};
+  const auto hostStart = normal.find("://") + 3;
+  const auto closing = normal.rfind(']');
+  auto colon = normal.rfind(':');
+  if (colon < hostStart || (closing != std::string::npos && colon < closing)) {
+    colon = normal.size();
+  }
+  return normal.substr(0, colon) + "/*";
 }
 
 NavigationVerdict judgeNavigation(std::string_view uri, std::string_view allowedOrigin) {

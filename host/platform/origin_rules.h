@@ -11,6 +11,10 @@ namespace kv::platform {
 // "" for anything else (opaque or malformed addresses have no origin to trust).
 std::string originOf(std::string_view uri);
 
+// Pattern of the engine's script allow lists for the origin: "scheme://host/*". These
+// patterns cannot name a port, so the port is checked again where messages arrive.
+std::string allowListPattern(std::string_view origin);
+
 enum class NavigationVerdict {
   Load,         // our own origin (or a blob of it): the window shows it
   OpenOutside,  // a web, mail or phone link: handed to the user's browser or mail/phone app

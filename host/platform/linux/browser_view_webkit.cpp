@@ -2,15 +2,17 @@
 // travel as script messages with a reply; only the top frame of a page of the allowed origin
 // gets them, and the view never leaves that origin.
 #include <gtk/gtk.h>
-#include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -119,7 +121,7 @@ class WebKitBrowserView final : public BrowserView {
   void destroy() override;
 
  private:
-  explicit WebKitBrowserView(std::string allowedOrigin)
+  explicit WebKitBrowserView(const std::string& allowedOrigin)
       : allowedOrigin_(originOf(allowedOrigin)), token_(bridge::newToken()) {}
 
   bool build(const WindowOptions& options, std::string& error);
@@ -130,6 +132,8 @@ class WebKitBrowserView final : public BrowserView {
                                 WebKitHitTestResult* hit, gpointer self);
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
+  static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                               GError* error, gpointer self);
   static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
                                       gpointer self);
   static gboolean onScriptMessage(WebKitUserContentManager* manager, JSCValue* value,
@@ -190,18 +194,18 @@ bool WebKitBrowserView::build(const WindowOptions& options, std::string& error) 
     error = "cannot register the bridge";
     return false;
   }
-  g_signal_connect(content_.get(), (std::string("script-message-with-reply-received::") +
-                                    kHandlerName).c_str(),
+  g_signal_connect(content_.get(),
+                   (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(onScriptMessage), this);
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), debug_ ? TRUE : FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
 
-  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,  // NOLINT
-                                               "web-context", context_.get(),
-                                               "user-content-manager", content_.get(),
-                                               "settings", settings.get(), nullptr));
+  auto* webView =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,  // NOLINT
+                                   "web-context", context_.get(), "user-content-manager",
+                                   content_.get(), "settings", settings.get(), nullptr));
   if (webView == nullptr) {
     error = "cannot create the browser view";
     return false;
@@ -219,6 +223,7 @@ bool WebKitBrowserView::build(const WindowOptions& options, std::string& error) 
   g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
   g_signal_connect(webView_, "context-menu", G_CALLBACK(onContextMenu), this);
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(webView_, "permission-request", G_CALLBACK(onPermissionRequest), this);
   return true;
 }
@@ -231,18 +236,17 @@ WebKitBrowserView::~WebKitBrowserView() {
   }
 }
 
-void WebKitBrowserView::bind(const std::string& name, std::size_t arity,
-                             BoundFunction function) {
-  bindings_.insert_or_assign(name, bridge::Binding{.arity = arity, .function = std::move(function)});
-  if (!content_) return;
+void WebKitBrowserView::bind(const std::string& name, std::size_t arity, BoundFunction function) {
+  bindings_.insert_or_assign(name,
+                             bridge::Binding{.arity = arity, .function = std::move(function)});
+  if (!content_ || allowedOrigin_.empty()) return;  // no origin: no page gets the bridge
   // Only pages of our own origin get the script, and only in their top frame.
-  const std::string pattern = allowedOrigin_ + "/*";
+  const std::string pattern = allowListPattern(allowedOrigin_);
   const std::array<const gchar*, 2> allowList = {pattern.c_str(), nullptr};
   const std::string source = bridge::bindingScript(kHandlerName, token_, name);
   WebKitUserScript* script = webkit_user_script_new(
       source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowedOrigin_.empty() ? nullptr : allowList.data(),
-      nullptr);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(), nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
   webkit_user_script_unref(script);
 }
@@ -298,8 +302,7 @@ gboolean WebKitBrowserView::onContextMenu(WebKitWebView* /*view*/, WebKitContext
   return static_cast<WebKitBrowserView*>(self)->debug_ ? FALSE : TRUE;
 }
 
-gboolean WebKitBrowserView::onDecidePolicy(WebKitWebView* /*view*/,
-                                           WebKitPolicyDecision* decision,
+gboolean WebKitBrowserView::onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer self) {
   auto* view = static_cast<WebKitBrowserView*>(self);
   const char* uri = nullptr;
@@ -339,15 +342,27 @@ gboolean WebKitBrowserView::onDecidePolicy(WebKitWebView* /*view*/,
   return TRUE;
 }
 
+gboolean WebKitBrowserView::onLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
+                                         gchar* uri, GError* error, gpointer self) {
+  // A foreign top-level address that could not be reached (so no response was judged):
+  // keep our page instead of an error page, and let the user's browser try it.
+  auto* view = static_cast<WebKitBrowserView*>(self);
+  const NavigationVerdict verdict = judgeNavigation(uri, view->allowedOrigin_);
+  if (verdict == NavigationVerdict::Load) return FALSE;
+  const bool refusedByUs = g_error_matches(
+      error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+  if (!refusedByUs && verdict == NavigationVerdict::OpenOutside) openInSystemBrowser(uri);
+  return TRUE;
+}
+
 bool WebKitBrowserView::fromAllowedTopPage() const {
   if (webView_ == nullptr || allowedOrigin_.empty()) return false;
   const char* uri = webkit_web_view_get_uri(webView_);
   return uri != nullptr && originOf(uri) == allowedOrigin_;
 }
 
-gboolean WebKitBrowserView::onScriptMessage(WebKitUserContentManager* /*manager*/,
-                                            JSCValue* value, WebKitScriptMessageReply* reply,
-                                            gpointer self) {
+gboolean WebKitBrowserView::onScriptMessage(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                                            WebKitScriptMessageReply* reply, gpointer self) {
   auto* view = static_cast<WebKitBrowserView*>(self);
   // The token is known only to the script in our own page's top frame; with the page
   // address check this drops messages from frames and foreign pages.
@@ -367,14 +382,14 @@ gboolean WebKitBrowserView::onScriptMessage(WebKitUserContentManager* /*manager*
 }
 
 gboolean WebKitBrowserView::onPermissionRequest(WebKitWebView* /*view*/,
-                                                WebKitPermissionRequest* request,
-                                                gpointer self) {
+                                                WebKitPermissionRequest* request, gpointer self) {
   auto* view = static_cast<WebKitBrowserView*>(self);
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
     view->askPermission(
-        request, permissionQuestion(webkit_user_media_permission_is_for_video_device(media) != FALSE,
-                                    webkit_user_media_permission_is_for_audio_device(media) != FALSE));
+        request,
+        permissionQuestion(webkit_user_media_permission_is_for_video_device(media) != FALSE,
+                           webkit_user_media_permission_is_for_audio_device(media) != FALSE));
     return TRUE;
   }
   if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {

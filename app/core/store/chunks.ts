@@ -1,0 +1,162 @@
+// Pure pieces of the large-key layout: chunk grouping, chunk hashes, element texts and the
+// size estimate. Nothing here touches storage.
+
+/** A chunk is closed after the element that brings its text length to this many UTF-16 units. */
+export const CHUNK_UNITS = 262_144;
+
+/** Blob texts are cut into pieces of this many characters. */
+export const BLOB_PIECE = 200_000;
+
+/** One stored chunk as the write state remembers it. */
+export interface StoredChunk {
+  /** The element objects the chunk was built from; null for the single chunk of a non-array value. */
+  readonly refs: readonly unknown[] | null;
+  readonly str: string;
+  readonly hash: string;
+  /** True when the element texts reached CHUNK_UNITS, so the next element starts a new chunk. */
+  readonly closed: boolean;
+}
+
+export interface ChunkPlan {
+  readonly t: "a" | "o";
+  readonly chunks: readonly StoredChunk[];
+  /** Positions whose chunk string must be written. */
+  readonly changed: readonly number[];
+}
+
+/** FNV-1a (32 bit) over UTF-16 code units, in base 36, then ":" and the length. */
+export function chunkHash(text: string): string {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) {
+    h ^= text.charCodeAt(i);
+    h = Math.imul(h, 16777619);
+  }
+  return (h >>> 0).toString(36) + ":" + text.length;
+}
+
+// Records are never changed in place, so an element that is the same object as last time has
+// the same JSON text; caching by identity makes re-chunking a large array cheap.
+const elementTexts = new WeakMap<object, string>();
+
+/** JSON text of one array element, as JSON.stringify would write it inside an array. */
+export function elementText(element: unknown): string {
+  if (typeof element === "object" && element !== null) {
+    const cached = elementTexts.get(element);
+    if (cached !== undefined) return cached;
+    const text = JSON.stringify(element) ?? "null";
+    elementTexts.set(element, text);
+    return text;
+  }
+  return JSON.stringify(element) ?? "null";
+}
+
+function makeChunk(refs: readonly unknown[], texts: readonly string[], sum: number): StoredChunk {
+  const str = "[" + texts.join(",") + "]";
+  return { refs, str, hash: chunkHash(str), closed: sum >= CHUNK_UNITS };
+}
+
+function sameRefs(stored: readonly unknown[], items: readonly unknown[], start: number): boolean {
+  if (start + stored.length > items.length) return false;
+  for (let k = 0; k < stored.length; k++) if (stored[k] !== items[start + k]) return false;
+  return true;
+}
+
+/**
+ * Groups a value into chunks, reusing every previous chunk (by position) whose element
+ * objects are identical. A reused chunk is only accepted where a fresh grouping would give the
+ * same chunk: it was closed by its own elements, or it is the tail and the array ends with it.
+ */
+export function planChunks(value: unknown, previous: readonly StoredChunk[]): ChunkPlan {
+  if (!Array.isArray(value)) {
+    const str = JSON.stringify({ v: value === undefined ? null : value });
+    return {
+      t: "o",
+      chunks: [{ refs: null, str, hash: chunkHash(str), closed: true }],
+      changed: [0],
+    };
+  }
+  const items: readonly unknown[] = value;
+  const chunks: StoredChunk[] = [];
+  const changed: number[] = [];
+  let start = 0;
+  do {
+    const position = chunks.length;
+    const old = previous[position];
+    if (
+      old?.refs &&
+      sameRefs(old.refs, items, start) &&
+      (old.closed || start + old.refs.length === items.length) &&
+      (old.refs.length > 0 || items.length === 0)
+    ) {
+      chunks.push(old);
+      start += old.refs.length;
+      continue;
+    }
+    const texts: string[] = [];
+    let sum = 0;
+    let end = start;
+    while (end < items.length && sum < CHUNK_UNITS) {
+      const text = elementText(items[end]);
+      texts.push(text);
+      sum += text.length;
+      end++;
+    }
+    chunks.push(makeChunk(items.slice(start, end), texts, sum));
+    changed.push(position);
+    start = end;
+  } while (start < items.length);
+  return { t: "a", chunks, changed };
+}
+
+/** Rebuilds a stored chunk from its loaded string and parsed elements. */
+export function loadedChunk(str: string, hash: string, parsed: unknown, t: "a" | "o"): StoredChunk {
+  if (t === "o" || !Array.isArray(parsed)) return { refs: null, str, hash, closed: true };
+  const count = parsed.length;
+  // The chunk text is "[" + element texts joined by "," + "]", so the element lengths sum to:
+  const sum = str.length - 2 - Math.max(count - 1, 0);
+  return { refs: parsed, str, hash, closed: count > 0 && sum >= CHUNK_UNITS };
+}
+
+/** Cuts a blob text into pieces; an empty text gives one empty piece. */
+export function cutPieces(text: string): string[] {
+  if (text.length === 0) return [""];
+  const pieces: string[] = [];
+  for (let i = 0; i < text.length; i += BLOB_PIECE) pieces.push(text.slice(i, i + BLOB_PIECE));
+  return pieces;
+}
+
+function utf8Length(text: string): number {
+  let bytes = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) bytes += 1;
+    else if (c < 0x800) bytes += 2;
+    else if (c >= 0xd800 && c <= 0xdbff) {
+      bytes += 4;
+      i++;
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+function listLength(element: unknown, member: "e" | "m"): number | null {
+  if (typeof element !== "object" || element === null) return null;
+  const list = (element as Record<string, unknown>)[member];
+  return Array.isArray(list) ? list.length : null;
+}
+
+/**
+ * Size estimate compared with the storage limit. Big arrays are estimated from counts so that
+ * a check before every change never serialises tens of thousands of records.
+ */
+export function sizeEstimate(value: unknown): number {
+  if (Array.isArray(value) && value.length > 200) {
+    let total = 0;
+    for (const element of value) {
+      const members = listLength(element, "e") ?? listLength(element, "m");
+      total += 160 + (members === null ? 60 : 110 * members);
+    }
+    return total;
+  }
+  return utf8Length(JSON.stringify(value) ?? "");
+}

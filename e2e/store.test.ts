@@ -1,0 +1,446 @@
+// The keyed store in real Chromium against the page the host serves: real IndexedDB and
+// localStorage, driven through the page's diagnostic handle window.__kvStore.
+
+import { type Browser, type BrowserContext, type Page, chromium } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { StoreDiagnostics } from "../app/core/store/diagnostics";
+
+const PAGE_URL = process.env.KV_PAGE_URL ?? "http://127.0.0.1:38417/index.html";
+const CHROMIUM = process.env.KV_CHROMIUM ?? "/usr/bin/chromium";
+
+declare global {
+  interface Window {
+    __kvStore: StoreDiagnostics;
+    __idbLog: {
+      puts: string[];
+      deletes: string[];
+      readwrite: number;
+      failPuts: boolean;
+      failed: number;
+    };
+    __idbRead: (key: string) => Promise<unknown>;
+    __idbWrite: (key: string, value: unknown) => Promise<void>;
+    __kvHandles: Record<string, ReturnType<StoreDiagnostics["openKey"]>>;
+  }
+}
+
+// Installed before the application's script: records what each write transaction does, can
+// make puts fail by aborting their transaction, and reads or edits records behind the app's back.
+const PROBE = `
+(() => {
+  const log = { puts: [], deletes: [], readwrite: 0, failPuts: false, failed: 0 };
+  window.__idbLog = log;
+  window.__kvHandles = {};
+  const put = IDBObjectStore.prototype.put;
+  const del = IDBObjectStore.prototype.delete;
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBObjectStore.prototype.put = function (value, key) {
+    if (log.failPuts) {
+      log.failed += 1;
+      this.transaction.abort();
+    } else log.puts.push(String(key));
+    return put.call(this, value, key);
+  };
+  IDBObjectStore.prototype.delete = function (key) {
+    log.deletes.push(String(key));
+    return del.call(this, key);
+  };
+  IDBDatabase.prototype.transaction = function (names, mode, options) {
+    if (mode === "readwrite" && this.name === "kelvor") log.readwrite += 1;
+    return transaction.call(this, names, mode, options);
+  };
+  const withStore = (mode, work) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("kelvor", 1);
+    open.onupgradeneeded = () => open.result.createObjectStore("r");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = transaction.call(db, "r", mode);
+      let result;
+      work(tx.objectStore("r"), (value) => { result = value; });
+      tx.oncomplete = () => { db.close(); resolve(result); };
+      tx.onerror = () => reject(tx.error);
+    };
+  });
+  window.__idbRead = (key) => withStore("readonly", (store, done) => {
+    const request = store.get(key);
+    request.onsuccess = () => done(request.result);
+  });
+  window.__idbWrite = (key, value) => withStore("readwrite", (store) => {
+    if (value === undefined) del.call(store, key); else put.call(store, value, key);
+  });
+})();
+`;
+
+const K = "acct.inv.v1";
+
+let browser: Browser;
+let context: BrowserContext;
+
+beforeAll(async () => {
+  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+afterEach(async () => {
+  await context?.close();
+});
+
+async function openPage(target: BrowserContext = context): Promise<Page> {
+  const page = await target.newPage();
+  await page.goto(PAGE_URL);
+  await page.waitForFunction(() => window.__kvStore !== undefined);
+  return page;
+}
+
+async function freshPage(): Promise<Page> {
+  context = await browser.newContext();
+  await context.addInitScript(PROBE);
+  return openPage();
+}
+
+async function reload(page: Page): Promise<void> {
+  await page.reload();
+  await page.waitForFunction(() => window.__kvStore !== undefined);
+}
+
+/** Writes thirty items of about 30,000 characters (four chunks: 9, 9, 9 and 3 items). */
+async function writeBigItems(page: Page, name: string, count = 30): Promise<void> {
+  await page.evaluate(
+    async ({ name, count }) => {
+      const items = Array.from({ length: count }, (_, i) => ({
+        id: "it-" + i,
+        t: "x".repeat(30_000),
+        m: [],
+      }));
+      window.__kvStore.scheduleWrite(name, items);
+      await window.__kvStore.flushKey(name);
+      (window as unknown as { __items: unknown[] }).__items = items;
+    },
+    { name, count },
+  );
+}
+
+function pause(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+describe("chunked writes in the browser", () => {
+  it("rewrites only the last chunk and the meta record when only the last element changed", async () => {
+    const page = await freshPage();
+    await writeBigItems(page, K);
+    const outcome = await page.evaluate(async (name) => {
+      const items = (window as unknown as { __items: { id: string; t: string }[] }).__items;
+      window.__idbLog.puts.length = 0;
+      window.__idbLog.readwrite = 0;
+      window.__kvStore.scheduleWrite(name, [
+        ...items.slice(0, -1),
+        { ...items.at(-1)!, t: "changed" },
+      ]);
+      await window.__kvStore.flushKey(name);
+      return {
+        puts: [...window.__idbLog.puts],
+        deletes: [...window.__idbLog.deletes],
+        transactions: window.__idbLog.readwrite,
+        meta: await window.__idbRead(name + ":m"),
+        engine: window.__kvStore.engineStatus(),
+      };
+    }, K);
+    expect(outcome.puts).toEqual([K + ":3", K + ":m"]);
+    expect(outcome.deletes).toEqual([]);
+    expect(outcome.transactions).toBe(1);
+    expect(outcome.meta).toMatchObject({ n: 4, seq: 2, t: "a" });
+    expect(outcome.engine).toMatchObject({ ok: true, err: "", writes: 2 });
+  });
+
+  it("deletes K:1 and K:2 when three chunks shrink to one", async () => {
+    const page = await freshPage();
+    await writeBigItems(page, K, 20);
+    const outcome = await page.evaluate(async (name) => {
+      const before = await window.__idbRead(name + ":m");
+      window.__kvStore.scheduleWrite(name, [{ id: "only" }]);
+      await window.__kvStore.flushKey(name);
+      return {
+        before,
+        deletes: window.__idbLog.deletes,
+        rest: [await window.__idbRead(name + ":1"), await window.__idbRead(name + ":2")],
+        meta: await window.__idbRead(name + ":m"),
+      };
+    }, K);
+    expect(outcome.before).toMatchObject({ n: 3 });
+    expect(outcome.deletes).toEqual([K + ":1", K + ":2"]);
+    expect(outcome.rest).toEqual([undefined, undefined]);
+    expect(outcome.meta).toMatchObject({ n: 1, seq: 2 });
+  });
+
+  it('stores an empty array as one chunk "[]" and opens it as an empty array after reload', async () => {
+    const page = await freshPage();
+    await page.evaluate(async () => {
+      const handle = window.__kvStore.openKey<unknown[]>("acct.chq.v1", [{ id: "default" }]);
+      await handle.ready;
+      handle.set([]);
+    });
+    await pause(400);
+    expect(await page.evaluate(() => window.__idbRead("acct.chq.v1:0"))).toBe("[]");
+    await reload(page);
+    const reopened = await page.evaluate(async () => {
+      const handle = window.__kvStore.openKey<unknown[]>("acct.chq.v1", [{ id: "default" }]);
+      await handle.ready;
+      return handle.value();
+    });
+    expect(reopened).toEqual([]);
+  });
+
+  it("makes one transaction holding the second value of two writes within 150 ms", async () => {
+    const page = await freshPage();
+    const outcome = await page.evaluate(async () => {
+      window.__idbLog.readwrite = 0;
+      const handle = window.__kvStore.openKey<string[]>("acct.cash.v1", []);
+      await handle.ready;
+      handle.set(["first"]);
+      await new Promise((resolve) => setTimeout(resolve, 60));
+      handle.set((boxes) => [...boxes, "second"]);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      return {
+        transactions: window.__idbLog.readwrite,
+        chunk: await window.__idbRead("acct.cash.v1:0"),
+        meta: await window.__idbRead("acct.cash.v1:m"),
+      };
+    });
+    expect(outcome.transactions).toBe(1);
+    expect(outcome.chunk).toBe('["first","second"]');
+    expect(outcome.meta).toMatchObject({ seq: 1 });
+  });
+});
+
+describe("loading in the browser", () => {
+  it("moves a large key found only in localStorage into IndexedDB and removes the old copy", async () => {
+    const page = await freshPage();
+    const older = [{ id: "p-1", n: "محمد", e: [{ d: "5/3/2026", db: 100 }] }];
+    const first = await page.evaluate(async (older) => {
+      localStorage.setItem("acct.slot2.v1", JSON.stringify(older));
+      const handle = window.__kvStore.openKey<unknown[]>("acct.slot2.v1", []);
+      await handle.ready;
+      return {
+        value: handle.value(),
+        left: localStorage.getItem("acct.slot2.v1"),
+        meta: await window.__idbRead("acct.slot2.v1:m"),
+      };
+    }, older);
+    expect(first).toMatchObject({ value: older, left: null, meta: { n: 1, seq: 1 } });
+    await reload(page);
+    const second = await page.evaluate(async () => {
+      const handle = window.__kvStore.openKey<unknown[]>("acct.slot2.v1", []);
+      await handle.ready;
+      return handle.value();
+    });
+    expect(second).toEqual(older);
+  });
+
+  it("keeps a write made before the load finished", async () => {
+    const page = await freshPage();
+    await writeBigItems(page, K);
+    await reload(page);
+    const outcome = await page.evaluate(async (name) => {
+      const handle = window.__kvStore.openKey<unknown[]>(name, []);
+      const readyBefore = handle.status().ready;
+      handle.set([{ id: "typed" }]);
+      await handle.ready;
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      return { readyBefore, value: handle.value() };
+    }, K);
+    expect(outcome).toEqual({ readyBefore: false, value: [{ id: "typed" }] });
+    await reload(page);
+    const stored = await page.evaluate((name) => window.__kvStore.loadLargeKey(name), K);
+    expect(stored).toEqual({ found: true, value: [{ id: "typed" }] });
+  });
+
+  it("falls back to localStorage for a tampered chunk and verify all names it", async () => {
+    const page = await freshPage();
+    await writeBigItems(page, K);
+    await page.evaluate(async (name) => {
+      const chunk = (await window.__idbRead(name + ":1")) as string;
+      await window.__idbWrite(name + ":1", chunk.replace("x", "y"));
+      localStorage.setItem(name, JSON.stringify([{ id: "copy" }]));
+    }, K);
+    await reload(page);
+    const outcome = await page.evaluate(async (name) => {
+      const load = await window.__kvStore.loadLargeKey(name).then(
+        () => "loaded",
+        (error: Error) => error.message,
+      );
+      const handle = window.__kvStore.openKey<unknown[]>(name, []);
+      await handle.ready;
+      const report = await window.__kvStore.verifyAll();
+      return {
+        load,
+        value: handle.value(),
+        usesLocalStorage: handle.usesLocalStorage(),
+        engine: window.__kvStore.engineStatus(),
+        report,
+        text: window.__kvStore.verifyText(report),
+      };
+    }, K);
+    expect(outcome.load).toBe("integrity:" + K + ":1");
+    expect(outcome.value).toEqual([{ id: "copy" }]);
+    expect(outcome.usesLocalStorage).toBe(true);
+    expect(outcome.engine).toMatchObject({ ok: false, err: "integrity:" + K + ":1" });
+    expect(outcome.report).toMatchObject({ ok: false, keys: 1, chunks: 4, bad: [K + ":1"] });
+    expect(outcome.report.quota).toBeGreaterThan(0);
+    expect(outcome.text).toBe(
+      "فيه 1 جزء تالف أو ناقص: acct.inv.v1:1. اعمل نسخة احتياطية واستعد من النسخة الأخيرة.",
+    );
+  });
+});
+
+describe("blob store in the browser", () => {
+  it("stores 450,000 characters as pieces of 200,000, 200,000 and 50,000 and gets them back", async () => {
+    const page = await freshPage();
+    const outcome = await page.evaluate(async () => {
+      const text = Array.from({ length: 450_000 }, (_, i) => "كلفورا"[i % 6]).join("");
+      const put = await window.__kvStore.blobPut("acct.bkd.b1", text);
+      const heldAfterPut = window.__kvStore.writeStateInfo("acct.bkd.b1");
+      const meta = (await window.__idbRead("acct.bkd.b1:m")) as { n: number };
+      const pieces: string[] = [];
+      for (let i = 0; i < meta.n; i++) {
+        pieces.push(
+          ...(JSON.parse((await window.__idbRead("acct.bkd.b1:" + i)) as string) as string[]),
+        );
+      }
+      const back = await window.__kvStore.blobGet("acct.bkd.b1");
+      return {
+        put,
+        heldAfterPut,
+        sizes: pieces.map((piece) => piece.length),
+        same: back === text,
+        heldAfterGet: window.__kvStore.writeStateInfo("acct.bkd.b1"),
+        has: await window.__kvStore.blobHas("acct.bkd.b1"),
+      };
+    });
+    expect(outcome).toEqual({
+      put: true,
+      heldAfterPut: null,
+      sizes: [200_000, 200_000, 50_000],
+      same: true,
+      heldAfterGet: null,
+      has: true,
+    });
+  });
+});
+
+describe("storage limit in the browser", () => {
+  it("without IndexedDB and without the page flag refuses a slot over 15,000 with the storage-full message", async () => {
+    context = await browser.newContext();
+    await context.addInitScript(() => {
+      Object.defineProperty(window, "indexedDB", { value: undefined, configurable: true });
+      Object.defineProperty(window, "kelvorStandalone", {
+        get: () => undefined,
+        set: () => undefined,
+      });
+    });
+    const page = await openPage();
+    const outcome = await page.evaluate(async () => {
+      const store = window.__kvStore;
+      const party = (i: number) => ({ id: "p-" + i, n: "عميل " + i, e: [] });
+      const handle = store.openKey<unknown[]>("acct.slot1.v1", []);
+      await handle.ready;
+      const full = Array.from({ length: 201 }, (_, i) => party(i));
+      return {
+        limit: store.storageLimit(),
+        refused: store.checkLimit(full),
+        accepted: store.checkLimit(full.slice(0, 20)),
+        engine: store.engineStatus(),
+        local: handle.usesLocalStorage(),
+      };
+    });
+    expect(outcome).toMatchObject({
+      limit: 15_000,
+      refused: "مساحة التخزين على هذا الجهاز امتلأت. انسخ نسخة احتياطية أولا.",
+      accepted: "",
+      engine: { ok: false, err: "noidb" },
+      local: true,
+    });
+  });
+
+  it("offers 400,000,000 when IndexedDB is there", async () => {
+    const page = await freshPage();
+    expect(await page.evaluate(() => window.__kvStore.storageLimit())).toBe(400_000_000);
+  });
+});
+
+describe("failing writes in the browser", () => {
+  it("retries, reports the error in the engine status and keeps the earlier data", async () => {
+    const page = await freshPage();
+    await page.evaluate(async () => {
+      window.__kvStore.scheduleWrite("acct.docs.v1", [{ id: "saved" }]);
+      await window.__kvStore.flushKey("acct.docs.v1");
+      window.__idbLog.failPuts = true;
+      window.__kvStore.scheduleWrite("acct.docs.v1", [{ id: "saved" }, { id: "pending" }]);
+    });
+    // First attempt after 150 ms, first retry 1.5 s later.
+    await pause(2200);
+    const failing = await page.evaluate(async () => ({
+      failed: window.__idbLog.failed,
+      engine: window.__kvStore.engineStatus(),
+      state: window.__kvStore.writeStateInfo("acct.docs.v1"),
+      stored: await window.__idbRead("acct.docs.v1:0"),
+    }));
+    expect(failing.failed).toBe(2);
+    expect(failing.engine.ok).toBe(false);
+    expect(failing.engine.err).not.toBe("");
+    expect(failing.state).toMatchObject({ dirty: true, retry: 2, pending: true });
+    expect(failing.stored).toBe('[{"id":"saved"}]');
+
+    // The next retry, 3 s after the last one, gets through once the database works again.
+    await page.evaluate(() => {
+      window.__idbLog.failPuts = false;
+    });
+    await pause(3200);
+    const healed = await page.evaluate(async () => ({
+      engine: window.__kvStore.engineStatus(),
+      state: window.__kvStore.writeStateInfo("acct.docs.v1"),
+      stored: await window.__idbRead("acct.docs.v1:0"),
+    }));
+    expect(healed.engine).toMatchObject({ ok: true, err: "" });
+    expect(healed.state).toMatchObject({ dirty: false, retry: 0 });
+    expect(healed.stored).toBe('[{"id":"saved"},{"id":"pending"}]');
+  });
+});
+
+describe("leaving the page", () => {
+  it("keeps a change made right before the page was closed", async () => {
+    const page = await freshPage();
+    const before = await page.evaluate(async () => {
+      const handle = window.__kvStore.openKey<unknown[]>("acct.docs.v1", []);
+      await handle.ready;
+      handle.set([{ id: "inv-1", t: "فاتورة" }]);
+      return {
+        state: window.__kvStore.writeStateInfo("acct.docs.v1"),
+        writes: window.__idbLog.readwrite,
+      };
+    });
+    // Still inside the 150 ms delay: only leaving the page can write it now.
+    expect(before).toMatchObject({ state: { dirty: true, pending: true }, writes: 0 });
+    await page.close();
+    const again = await openPage();
+    const value = await again.evaluate(async () => {
+      const handle = window.__kvStore.openKey<unknown[]>("acct.docs.v1", []);
+      await handle.ready;
+      return handle.value();
+    });
+    expect(value).toEqual([{ id: "inv-1", t: "فاتورة" }]);
+    // Whichever way it survived, it ends up in the database with no copy left behind.
+    await pause(400);
+    const settled = await again.evaluate(async () => ({
+      stored: await window.__kvStore.loadLargeKey("acct.docs.v1"),
+      rescue: localStorage.getItem(window.__kvStore.rescueKey("acct.docs.v1")),
+    }));
+    expect(settled).toEqual({
+      stored: { found: true, value: [{ id: "inv-1", t: "فاتورة" }] },
+      rescue: null,
+    });
+  });
+});

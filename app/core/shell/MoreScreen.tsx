@@ -167,7 +167,7 @@ export function MoreScreen() {
                   className="mb-3 flex w-full items-center gap-3 text-start"
                 >
                   <span className="text-base font-bold text-ink">{group.title}</span>
-                  <span className="text-sm text-mute">{group.hint}</span>
+                  <span className="hidden text-sm text-mute sm:inline">{group.hint}</span>
                   <span className="mx-2 h-px flex-1 bg-line" />
                   <ChevronIcon
                     className={cn(

@@ -2,7 +2,7 @@
 import { forwardRef, useMemo, useState, type ReactNode } from "react";
 import { cn } from "../ui/cn";
 import { headerItems } from "./headerItems";
-import { GridIcon, HomeIcon, Logo, SearchIcon, WarehouseIcon } from "./icons";
+import { GridIcon, HomeIcon, Logo, SearchIcon, TabIcon, WarehouseIcon } from "./icons";
 import { activeTab, type NavGroup, type NavLink, type Tab } from "./navigation";
 import { APP_VERSION, PRODUCT_NAME } from "./product";
 import { SCREEN_TABLE } from "./screens";
@@ -291,7 +291,7 @@ export function TabBar({
               ) : tab.id === "dash" ? (
                 <HomeIcon />
               ) : (
-                <TabMark label={tab.label} />
+                <TabIcon id={tab.id} />
               )}
               <span className="max-w-full truncate px-1">{tab.label}</span>
             </button>
@@ -299,13 +299,5 @@ export function TabBar({
         ))}
       </ul>
     </nav>
-  );
-}
-
-function TabMark({ label }: { label: string }) {
-  return (
-    <span className="flex size-5 items-center justify-center rounded-md bg-current/10 text-[0.7rem] leading-none font-bold">
-      {label.replace(/^ال/, "").slice(0, 1)}
-    </span>
   );
 }

@@ -183,6 +183,44 @@ describe("error capture", () => {
   });
 });
 
+describe("the error section of the health screen", () => {
+  it("lists the first 15 of the recorded errors and clears the list", async () => {
+    const errs = Array.from({ length: 20 }, (_, i) => ({
+      t: 1_700_000_000_000 - i * 60_000,
+      m: `خطأ ${i + 1}`,
+    }));
+    const page = await openSeeded({ [PROBE]: {}, "acct.errs.v1": errs });
+    await page.locator("[data-nav-link='hc']").click();
+    await page.getByText("أخطاء حصلت في البرنامج (20)").waitFor();
+    const rows = page.getByTestId("error-list").locator("li");
+    expect(await rows.count()).toBe(15);
+    expect(await rows.first().innerText()).toContain("خطأ 1");
+    await page.getByRole("button", { name: "امسح سجل الأخطاء" }).click();
+    await page.getByText("ما حصلش أي خطأ اتسجل.").waitFor();
+    expect(await page.getByText("أخطاء حصلت في البرنامج (0)").count()).toBe(1);
+    expect(await page.evaluate(() => localStorage.getItem("acct.errs.v1"))).toBe("[]");
+  });
+});
+
+describe("inside the phone shell", () => {
+  it("a back press at the root asks for a second one, which exits", async () => {
+    await browser.context.addInitScript(() => {
+      const w = window as unknown as { kelvorAndroid: unknown; exits: number };
+      w.exits = 0;
+      w.kelvorAndroid = { save: () => undefined, exit: () => w.exits++ };
+    });
+    const page = await browser.newPage();
+    await openApp(page);
+    const exits = () => page.evaluate(() => (window as unknown as { exits: number }).exits);
+    await page.evaluate(() => history.back());
+    await page.getByText("اضغط رجوع مرة تانية للخروج من البرنامج.").waitFor();
+    expect(await exits()).toBe(0);
+    await page.evaluate(() => history.back());
+    await page.waitForFunction(() => (window as unknown as { exits: number }).exits === 1);
+    expect(await shownScreen(page)).toBe("more");
+  });
+});
+
 describe("keyboard shortcuts", () => {
   it("Ctrl+K and / focus the quick search; Alt+1 and Alt+2 open the first links", async () => {
     const page = await openSeeded({ [PROBE]: { screens: ["home", "cash", "chq"] } });

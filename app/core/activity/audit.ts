@@ -61,7 +61,9 @@ export function buildAudit(
   return { id, at: now, kind, what: what.trim(), why: why.trim(), by };
 }
 
-/** The stored value as a list; anything else reads as empty. */
+const NONE: readonly AuditRecord[] = Object.freeze([]);
+
+/** The stored value as a list; anything else reads as the same empty list. */
 export function auditList(value: unknown): readonly AuditRecord[] {
-  return Array.isArray(value) ? (value as AuditRecord[]) : [];
+  return Array.isArray(value) ? (value as AuditRecord[]) : NONE;
 }

@@ -111,7 +111,9 @@ export function mergeActivity(
   return union.slice(Math.max(0, union.length - ACTIVITY_LIMIT));
 }
 
-/** The stored value as a list; anything else reads as empty. */
+const NONE: readonly ActivityRecord[] = Object.freeze([]);
+
+/** The stored value as a list; anything else reads as the same empty list. */
 export function activityList(value: unknown): readonly ActivityRecord[] {
-  return Array.isArray(value) ? (value as ActivityRecord[]) : [];
+  return Array.isArray(value) ? (value as ActivityRecord[]) : NONE;
 }

@@ -1,0 +1,145 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { freshStoreEnv } from "../store/test-env";
+import {
+  type Deletion,
+  type DeletionSteps,
+  REASON_REQUIRED,
+  reasonAccepted,
+  runDeletion,
+  setDeletionPinCheck,
+} from "./deletion";
+import { activityHandle, auditHandle, lastAudit, resetActivityLog, startActivityLog } from "./log";
+
+beforeEach(async () => {
+  freshStoreEnv();
+  resetActivityLog();
+  startActivityLog();
+  await activityHandle().ready;
+});
+
+afterEach(() => {
+  setDeletionPinCheck(() => Promise.resolve(true));
+  resetActivityLog();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+describe("reasonAccepted", () => {
+  it.each([
+    ["", false],
+    ["اه", false],
+    ["   اه   ", false],
+    ["غلط", true],
+    ["  غلط  ", true],
+    ["س".repeat(200), true],
+    ["س".repeat(201), false],
+  ])("%j → %s", (reason, accepted) => {
+    expect(reasonAccepted(reason)).toBe(accepted);
+  });
+});
+
+/** Steps that write down the order they ran in. */
+function recordingSteps(pin: boolean, order: string[]): DeletionSteps {
+  return {
+    pinCheck: async () => {
+      order.push("pin");
+      return pin;
+    },
+    audit: (kind, what, why) => order.push(`audit:${kind}:${what}:${why}`),
+    log: (sentence) => order.push("log:" + sentence),
+  };
+}
+
+function deletion(order: string[], overrides: Partial<Deletion> = {}): Deletion {
+  return {
+    kind: "ledger",
+    what: "سعيد: رصيد",
+    sentence: "حذف حركة من حساب سعيد: رصيد",
+    remove: () => {
+      order.push("remove");
+    },
+    ...overrides,
+  };
+}
+
+describe("runDeletion", () => {
+  it.each([
+    [
+      "a confirmed deletion",
+      true,
+      {},
+      { done: true, message: "" },
+      ["pin", "audit:ledger:سعيد: رصيد:مكررة", "remove", "log:حذف حركة من حساب سعيد: رصيد"],
+    ],
+    ["a refused PIN", false, {}, { done: false, message: "" }, ["pin"]],
+    [
+      "a record already gone",
+      true,
+      { check: () => "الحركة مش موجودة." },
+      { done: false, message: "الحركة مش موجودة." },
+      ["pin"],
+    ],
+    [
+      "a removal that fails",
+      true,
+      { remove: () => "مساحة التخزين ممتلئة." },
+      { done: false, message: "مساحة التخزين ممتلئة." },
+      ["pin", "audit:ledger:سعيد: رصيد:مكررة"],
+    ],
+  ])("%s runs its steps in order", async (_, pin, overrides, result, steps) => {
+    const order: string[] = [];
+    const outcome = await runDeletion(
+      deletion(order, overrides),
+      "  مكررة ",
+      recordingSteps(pin, order),
+    );
+    expect(outcome).toEqual(result);
+    expect(order).toEqual(steps);
+  });
+
+  it("refuses a two-character reason before asking for the PIN", async () => {
+    const order: string[] = [];
+    const outcome = await runDeletion(deletion(order), " اه ", recordingSteps(true, order));
+    expect(outcome).toEqual({ done: false, message: REASON_REQUIRED });
+    expect(order).toEqual([]);
+  });
+
+  it("writes the audit record before the removal runs and the sentence after it", async () => {
+    let seenByRemoval: { audits: number; sentences: number; why?: string } | null = null;
+    const outcome = await runDeletion(
+      {
+        kind: "party",
+        what: "حذف حساب سعيد (2 حركة)",
+        sentence: "حذف حساب: سعيد",
+        remove: () => {
+          seenByRemoval = {
+            audits: auditHandle().value().length,
+            sentences: activityHandle().value().length,
+            why: lastAudit()?.why,
+          };
+        },
+      },
+      "اتسجل غلط",
+    );
+    expect(outcome.done).toBe(true);
+    expect(seenByRemoval).toEqual({ audits: 1, sentences: 0, why: "اتسجل غلط" });
+    expect(auditHandle().value()[0]).toMatchObject({ kind: "party", why: "اتسجل غلط" });
+    expect(
+      activityHandle()
+        .value()
+        .map((r) => r.a),
+    ).toEqual(["حذف حساب: سعيد"]);
+  });
+
+  it("uses the installed PIN check; a throwing check counts as refused", async () => {
+    setDeletionPinCheck(() => Promise.reject(new Error("no dialog")));
+    const remove = vi.fn();
+    const outcome = await runDeletion(
+      { kind: "doc", what: "فاتورة 3", sentence: "حذف فاتورة", remove },
+      "مكررة",
+    );
+    expect(outcome).toEqual({ done: false, message: "" });
+    expect(remove).not.toHaveBeenCalled();
+    expect(auditHandle().value()).toEqual([]);
+  });
+});

@@ -1,0 +1,91 @@
+// The one deletion flow every destructive action goes through, in a fixed order: a reason,
+// the delete PIN when one is set, the audit record, the removal, the activity sentence.
+// The audit record comes before the removal so the recycle bin sees the fresh reason.
+import { audit as writeAudit, log as writeLog } from "./log";
+
+export const DELETE_REASON_LABEL = "سبب الحذف (إجباري)";
+export const DELETE_REASON_EXAMPLE = "مثال: اتسجلت غلط / مكررة / رجوع بضاعة";
+export const DELETE_CONFIRM = "تأكيد الحذف";
+export const DELETE_CANCEL = "إلغاء";
+export const REASON_MIN = 3;
+export const REASON_MAX = 200;
+/** Only reachable by a caller that skips the prompt with a short reason. */
+export const REASON_REQUIRED = "اكتب سبب الحذف (3 حروف على الأقل).";
+
+/** Whether "تأكيد الحذف" may be pressed: 3 to 200 characters once trimmed. */
+export function reasonAccepted(reason: string): boolean {
+  const length = [...reason.trim()].length;
+  return length >= REASON_MIN && length <= REASON_MAX;
+}
+
+export interface Deletion {
+  /** Audit kind ("ledger", "party", "doc", …). */
+  readonly kind: string;
+  /** Audit sentence: what is being deleted. */
+  readonly what: string;
+  /** Activity sentence written once the removal is done. */
+  readonly sentence: string;
+  /**
+   * Optional last look before anything is written ("" to go on, else the message); the
+   * place to notice that the record is already gone.
+   */
+  readonly check?: () => string;
+  /** Performs the removal: "" when done, else the message (then no sentence is written). */
+  readonly remove: () => string | void | Promise<string | void>;
+}
+
+export interface DeletionResult {
+  readonly done: boolean;
+  /** Why it did not happen; "" when done or when the PIN check was turned down. */
+  readonly message: string;
+}
+
+export type PinCheck = () => Promise<boolean>;
+
+// No delete PIN exists until the login work adds one; its check is installed through
+// setDeletionPinCheck and until then every deletion passes.
+let pinCheck: PinCheck = () => Promise.resolve(true);
+
+/** Installs the delete PIN check (passes at once when no PIN is set). */
+export function setDeletionPinCheck(check: PinCheck): void {
+  pinCheck = check;
+}
+
+export interface DeletionSteps {
+  readonly pinCheck: PinCheck;
+  readonly audit: (kind: string, what: string, why: string) => unknown;
+  readonly log: (sentence: string) => void;
+}
+
+function defaultSteps(): DeletionSteps {
+  return { pinCheck, audit: writeAudit, log: writeLog };
+}
+
+async function passes(check: PinCheck): Promise<boolean> {
+  try {
+    return await check();
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Runs a confirmed deletion with the reason the user typed. Callers with a fixed reason
+ * (deleting all customers behind the PIN) call this directly instead of the prompt.
+ */
+export async function runDeletion(
+  deletion: Deletion,
+  reason: string,
+  steps: DeletionSteps = defaultSteps(),
+): Promise<DeletionResult> {
+  const why = reason.trim();
+  if (!reasonAccepted(why)) return { done: false, message: REASON_REQUIRED };
+  if (!(await passes(steps.pinCheck))) return { done: false, message: "" };
+  const refusal = deletion.check?.() ?? "";
+  if (refusal) return { done: false, message: refusal };
+  steps.audit(deletion.kind, deletion.what, why);
+  const failure = (await deletion.remove()) ?? "";
+  if (failure) return { done: false, message: failure };
+  steps.log(deletion.sentence);
+  return { done: true, message: "" };
+}

@@ -1,0 +1,122 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { flushKey, openKey, resetStoreEngine, scheduleWrite } from "../store/engine";
+import { freshStoreEnv, writesSettled } from "../store/test-env";
+import { AUDIT_KEY, AUDIT_LIMIT, type AuditRecord } from "./audit";
+import { ACTIVITY_KEY, type ActivityRecord, appendActivity, verifyChain } from "./chain";
+import {
+  activityHandle,
+  audit,
+  auditHandle,
+  lastAudit,
+  log,
+  resetActivityLog,
+  setActorSource,
+  startActivityLog,
+} from "./log";
+
+beforeEach(() => {
+  freshStoreEnv();
+  resetActivityLog();
+});
+
+afterEach(() => {
+  resetActivityLog();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+/** What a fresh page reads back from the database. */
+async function storedActivity(): Promise<ActivityRecord[]> {
+  await flushKey(ACTIVITY_KEY);
+  await writesSettled(ACTIVITY_KEY);
+  resetStoreEngine();
+  const handle = openKey<ActivityRecord[]>(ACTIVITY_KEY, []);
+  await handle.ready;
+  return handle.value();
+}
+
+describe("log", () => {
+  it("records nothing before the main screen shows", async () => {
+    log("تسجيل دخول");
+    await activityHandle().ready;
+    expect(activityHandle().value()).toEqual([]);
+  });
+
+  it("chains three sentences written in one click and stores them", async () => {
+    setActorSource(() => ({ id: "u-1", name: "منى", role: "admin" }) as never);
+    startActivityLog();
+    await activityHandle().ready;
+    log("إضافة عميل: سعيد");
+    log("حركة في حساب سعيد: مدين 100 ج.م - رصيد");
+    log("حركة في حساب سعيد: دائن 40 ج.م - دفعة");
+    const list = activityHandle().value();
+    expect(list.map((r) => r.a)).toHaveLength(3);
+    expect(list[1]!.p).toBe(list[0]!.h);
+    expect(list[2]!.p).toBe(list[1]!.h);
+    expect(list.every((r) => r.uid === "u-1" && r.un === "منى")).toBe(true);
+    const stored = await storedActivity();
+    expect(stored).toEqual(list);
+    expect(verifyChain(stored)).toEqual({ chained: 3, old: 0, bad: 0, gaps: 0 });
+  });
+
+  it("keeps the stored log when sentences arrive before it has loaded", async () => {
+    let earlier: ActivityRecord[] = [];
+    for (let i = 0; i < 5; i++) earlier = appendActivity(earlier, "قديم " + i, null, 1000 + i);
+    scheduleWrite(ACTIVITY_KEY, earlier);
+    await flushKey(ACTIVITY_KEY);
+    resetStoreEngine();
+
+    startActivityLog();
+    expect(activityHandle().status().ready).toBe(false);
+    log("تسجيل دخول");
+    log("إضافة عميل: سعيد");
+    await activityHandle().ready;
+    await Promise.resolve();
+    log("تسجيل خروج");
+
+    const list = activityHandle().value();
+    expect(list.map((r) => r.a)).toEqual([
+      ...earlier.map((r) => r.a),
+      "تسجيل دخول",
+      "إضافة عميل: سعيد",
+      "تسجيل خروج",
+    ]);
+    expect(verifyChain(list)).toEqual({ chained: 8, old: 0, bad: 0, gaps: 0 });
+    expect(await storedActivity()).toEqual(list);
+  });
+});
+
+describe("audit", () => {
+  it("puts the newest first, trims the reason and remembers the last one", () => {
+    setActorSource(() => ({ id: "u-2", name: "كريم" }));
+    vi.spyOn(Date, "now").mockReturnValueOnce(1000).mockReturnValueOnce(2000);
+    audit("ledger", "سعيد: رصيد مدين 100 ج.م", "  مكررة ");
+    const second = audit("party", "حذف حساب سعيد (2 حركة)", "اتسجل غلط");
+    const list = auditHandle().value();
+    expect(list.map((r) => [r.kind, r.why, r.by])).toEqual([
+      ["party", "اتسجل غلط", "كريم"],
+      ["ledger", "مكررة", "كريم"],
+    ]);
+    expect(second.id).toMatch(/^au[0-9a-z]+$/);
+    expect(second.id.startsWith("au" + (2000).toString(36))).toBe(true);
+    expect(lastAudit()).toEqual({ at: 2000, why: "اتسجل غلط" });
+    expect(JSON.parse(localStorage.getItem(AUDIT_KEY)!)).toEqual(list);
+  });
+
+  it("keeps at most 5000 records, dropping the oldest", () => {
+    const full: AuditRecord[] = Array.from({ length: AUDIT_LIMIT }, (_, i) => ({
+      id: "au" + i,
+      at: AUDIT_LIMIT - i,
+      kind: "doc",
+      what: "مستند " + i,
+      why: "سبب",
+      by: "",
+    }));
+    localStorage.setItem(AUDIT_KEY, JSON.stringify(full));
+    audit("cash", "خزينة", "سبب جديد");
+    const list = auditHandle().value();
+    expect(list).toHaveLength(AUDIT_LIMIT);
+    expect(list[0]!.what).toBe("خزينة");
+    expect(list[AUDIT_LIMIT - 1]!.id).toBe("au" + (AUDIT_LIMIT - 2));
+  });
+});

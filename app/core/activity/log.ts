@@ -1,0 +1,125 @@
+// The one owner in memory of the activity log and the audit trail. Every part of the
+// application appends through log() and audit(); the screens read the same handles.
+import { type KeyHandle, openKey } from "../store";
+import {
+  type Actor,
+  ACTIVITY_KEY,
+  type ActivityRecord,
+  activityList,
+  appendActivity,
+} from "./chain";
+import { AUDIT_KEY, type AuditRecord, auditList, buildAudit, prependAudit } from "./audit";
+
+export type ActorSource = () => Actor | null;
+
+let actorSource: ActorSource = () => null;
+let activity: KeyHandle<readonly ActivityRecord[]> | null = null;
+let audits: KeyHandle<readonly AuditRecord[]> | null = null;
+let accepting = false;
+let pending: { sentence: string; actor: Actor | null; t: number }[] = [];
+let draining = false;
+let latestAudit: LastAudit | null = null;
+
+export interface LastAudit {
+  /** Epoch ms of the latest audit record written on this page. */
+  readonly at: number;
+  readonly why: string;
+}
+
+/** Who is acting: the login work points this at the logged-in user. */
+export function setActorSource(source: ActorSource): void {
+  actorSource = source;
+}
+
+function actor(): Actor | null {
+  try {
+    const user = actorSource();
+    return user ? { id: user.id, name: user.name } : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The activity log's handle, opened on first use and kept for the life of the page. */
+export function activityHandle(): KeyHandle<readonly ActivityRecord[]> {
+  activity ??= openKey<readonly ActivityRecord[]>(ACTIVITY_KEY, []);
+  return activity;
+}
+
+/** The audit trail's handle, opened on first use and kept for the life of the page. */
+export function auditHandle(): KeyHandle<readonly AuditRecord[]> {
+  audits ??= openKey<readonly AuditRecord[]>(AUDIT_KEY, []);
+  return audits;
+}
+
+/**
+ * Called once the main screen shows: from then on sentences are recorded. Sentences from
+ * before (start-up work, the login gate) are not.
+ */
+export function startActivityLog(): void {
+  accepting = true;
+  activityHandle();
+}
+
+export function activityLogStarted(): boolean {
+  return accepting;
+}
+
+function drainPending(handle: KeyHandle<readonly ActivityRecord[]>): void {
+  if (pending.length === 0) return;
+  const waiting = pending;
+  pending = [];
+  handle.set((list) => {
+    let next = activityList(list);
+    for (const item of waiting) next = appendActivity(next, item.sentence, item.actor, item.t);
+    return next;
+  });
+}
+
+/**
+ * Appends one sentence for the current user. The newest record is taken from memory, so
+ * several sentences of one action chain in order. Until the stored log has loaded, sentences
+ * wait in order: a write before the load would replace the whole stored log.
+ */
+export function log(sentence: string): void {
+  if (!accepting) return;
+  const handle = activityHandle();
+  const who = actor();
+  const now = Date.now();
+  if (!handle.status().ready || pending.length > 0) {
+    pending.push({ sentence, actor: who, t: now });
+    if (!draining) {
+      draining = true;
+      void handle.ready.then(() => {
+        draining = false;
+        if (activity === handle) drainPending(handle);
+      });
+    }
+    return;
+  }
+  handle.set((list) => appendActivity(activityList(list), sentence, who, now));
+}
+
+/** Puts an audit record in front of the trail and remembers its time and reason. */
+export function audit(kind: string, what: string, why: string): AuditRecord {
+  const record = buildAudit(kind, what, why, actor()?.name ?? "");
+  auditHandle().set((list) => prependAudit(auditList(list), record));
+  latestAudit = { at: record.at, why: record.why };
+  return record;
+}
+
+/** Time and reason of the latest audit record of this page, for the recycle bin. */
+export function lastAudit(): LastAudit | null {
+  return latestAudit;
+}
+
+/** Forgets handles and state, as a fresh page would; for tests. */
+export function resetActivityLog(): void {
+  activity = null;
+  audits = null;
+  accepting = false;
+  pending = [];
+  draining = false;
+  latestAudit = null;
+  actorSource = () => null;
+}

@@ -3,3 +3,6 @@
 // screen table of core/shell/screens.ts) and gets one import line here.
 import "./core/shell/MoreScreen";
 import "./core/health/HealthScreen";
+import "./accounts/screens/CustomersScreen";
+import "./accounts/screens/LedgerScreen";
+import "./accounts/screens/SafetyListsScreen";

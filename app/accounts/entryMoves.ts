@@ -37,7 +37,10 @@ function mapMoves(
 }
 
 /** Removes every move of the entry; the same array when it had none. */
-export function withoutEntryMoves(items: readonly StockItem[], entryId: string): readonly StockItem[] {
+export function withoutEntryMoves(
+  items: readonly StockItem[],
+  entryId: string,
+): readonly StockItem[] {
   return mapMoves(items, (moves) =>
     moves.some((move) => isMoveOfEntry(move.id, entryId))
       ? moves.filter((move) => !isMoveOfEntry(move.id, entryId))

@@ -154,3 +154,17 @@ export function withIncident(party: Party, incident: Incident): Party {
 export function withoutIncident(party: Party, incidentId: string): Party {
   return { ...party, inc: (party.inc ?? []).filter((inc) => inc.id !== incidentId) };
 }
+
+export const INCIDENT_GONE_TEXT = "السابقة دي مش موجودة (ممكن تكون اتحذفت).";
+
+/** Audit and activity sentences of a deleted incident. */
+export function deletedIncidentTexts(
+  party: Party,
+  incident: Incident,
+): { audit: string; activity: string } {
+  const what = [incidentLabel(incident.k), incident.d, incident.n ?? ""].filter(Boolean).join(" ");
+  return {
+    audit: `${party.name}: سابقة ${what}`,
+    activity: `حذف سابقة من حساب ${party.name}: ${incidentLabel(incident.k)}`,
+  };
+}

@@ -18,6 +18,13 @@ export interface PartyPickerProps {
   placeholder?: string;
   /** Shown when the text matches nothing, for example a "new customer" button. */
   none?: ReactNode;
+  /** A line under the matches, for example how many more match. */
+  footer?: ReactNode;
+  /**
+   * Enter without moving through the list with the arrows: when given, the caller decides
+   * (for example only the single match is taken); otherwise the highlighted option is taken.
+   */
+  onEnter?: () => void;
   className?: string;
 }
 
@@ -32,11 +39,14 @@ export function PartyPicker({
   onPick,
   placeholder = "اكتب اسم العميل أو المورد",
   none,
+  footer,
+  onEnter,
   className,
 }: PartyPickerProps) {
   const listId = useId();
   const [open, setOpen] = useState(false);
   const [active, setActive] = useState(0);
+  const [moved, setMoved] = useState(false);
   const shown = open && query.trim() !== "";
   const current = Math.min(active, Math.max(0, options.length - 1));
   const pick = (id: string) => {
@@ -58,12 +68,20 @@ export function PartyPicker({
         onChange={(event) => {
           onQuery(event.target.value);
           setActive(0);
+          setMoved(false);
           setOpen(true);
         }}
         onKeyDown={(event) => {
-          if (event.key === "ArrowDown") setActive((i) => Math.min(i + 1, options.length - 1));
-          else if (event.key === "ArrowUp") setActive((i) => Math.max(i - 1, 0));
-          else if (event.key === "Enter" && shown && options[current]) pick(options[current].id);
+          if (event.key === "ArrowDown") {
+            setActive((i) => Math.min(i + 1, options.length - 1));
+            setMoved(true);
+          } else if (event.key === "ArrowUp") {
+            setActive((i) => Math.max(i - 1, 0));
+            setMoved(true);
+          } else if (event.key === "Enter" && shown && onEnter && !moved) {
+            setOpen(false);
+            onEnter();
+          } else if (event.key === "Enter" && shown && options[current]) pick(options[current].id);
           else if (event.key === "Escape") setOpen(false);
           else return;
           event.preventDefault();
@@ -92,6 +110,11 @@ export function PartyPicker({
             </li>
           ))}
           {options.length === 0 && <li className="px-3 py-2 text-mute">{none ?? "مفيش نتيجة"}</li>}
+          {footer && (
+            <li role="presentation" className="border-t border-line px-3 py-2 text-sm text-mute">
+              {footer}
+            </li>
+          )}
         </ul>
       )}
     </div>

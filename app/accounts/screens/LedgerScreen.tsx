@@ -1,0 +1,347 @@
+// The ledger screen "ledger" of the selected party: header with totals, the entries with
+// running balances, editing and deleting entries, new entries, blocking and deleting the party.
+import { useMemo, useState, type ReactNode } from "react";
+import {
+  balanceClass,
+  balanceOf,
+  balanceText,
+  runningBalances,
+  type EntryWithBalance,
+} from "../balance";
+import { todayDate } from "../dates";
+import { effectiveSafetyClass, findParty } from "../parties";
+import {
+  NO_ENTRIES_TEXT,
+  NO_PARTY_SELECTED,
+  amountCell,
+  hasGoods,
+  ledgerTotals,
+  warningBox,
+} from "../partyViews";
+import { isSupplier, type Entry, type Party } from "../records";
+import { moneyText } from "../values";
+import { can, useCurrentUser } from "../../core/permissions";
+import { useShell } from "../../core/shell/context";
+import { registerScreen } from "../../core/shell/screens";
+import { Button, Callout, Card, DataTable, cn, type Column } from "../../core/ui";
+import { DeletionPrompt, type DeletionRequest } from "./DeletionPrompt";
+import { EditEntryDialog } from "./EditEntryDialog";
+import { EntryForm } from "./EntryForm";
+import { PartyChooser } from "./PartyChooser";
+import { selectParty, useSelectedPartyId } from "./selection";
+import { useLedgerActions, type LedgerActions } from "./useLedgerActions";
+import { useParties } from "./useParties";
+
+const ROW_HEIGHT = 44;
+
+function editTime(ts: number): string {
+  const at = new Date(ts);
+  const hh = String(at.getHours()).padStart(2, "0");
+  const mm = String(at.getMinutes()).padStart(2, "0");
+  return `${at.getDate()}/${at.getMonth() + 1} ${hh}:${mm}`;
+}
+
+const deleteButtonClass =
+  "inline-flex h-8 items-center rounded-md px-2.5 text-sm font-semibold text-red-700 hover:bg-red-50";
+
+function Total({ label, value, className }: { label: string; value: string; className?: string }) {
+  return (
+    <div className="rounded-xl border border-line bg-page/60 px-4 py-3">
+      <div className="text-sm font-semibold text-mute">{label}</div>
+      <div className={cn("num mt-0.5 text-xl font-bold", className)}>{value}</div>
+    </div>
+  );
+}
+
+function LedgerHeader({ party, parties }: { party: Party; parties: readonly Party[] }) {
+  const { allowed, navigate } = useShell();
+  const sameKind = useMemo(
+    () => parties.filter((p) => isSupplier(p) === isSupplier(party)),
+    [parties, party],
+  );
+  const totals = ledgerTotals(party);
+  const bal = balanceOf(party);
+  return (
+    <Card>
+      <div className="flex flex-col gap-4">
+        <div className="flex flex-wrap items-center justify-between gap-3">
+          <h1 className="text-2xl font-bold text-ink" data-testid="ledger-name">
+            {party.name}
+          </h1>
+          <PartyChooser
+            className="w-full sm:w-80"
+            parties={sameKind}
+            value={party.id}
+            onPick={selectParty}
+            label={isSupplier(party) ? "اختر موردا" : "اختر عميلا"}
+          />
+        </div>
+        <div className="grid grid-cols-1 gap-3 sm:grid-cols-3" data-testid="ledger-totals">
+          <Total label="إجمالي المدين" value={moneyText(totals.db)} />
+          <Total label="إجمالي الدائن" value={moneyText(totals.cr)} />
+          <Total
+            label="الرصيد الحالي"
+            value={balanceText(bal, party.cur)}
+            className={balanceClass(bal)}
+          />
+        </div>
+        {allowed("stmt") && (
+          <div>
+            <Button variant="secondary" onClick={() => navigate("stmt")}>
+              كشف حساب جاهز للإرسال أو الطباعة
+            </Button>
+          </div>
+        )}
+      </div>
+    </Card>
+  );
+}
+
+function EntriesTable({
+  party,
+  onEdit,
+  onDelete,
+}: {
+  party: Party;
+  onEdit: (entry: Entry) => void;
+  onDelete: (entry: Entry) => void;
+}) {
+  useCurrentUser();
+  const rows = runningBalances(party);
+  const goods = hasGoods(party.e);
+  const mayDelete = can("del");
+  const columns = useMemo(() => {
+    const cols: Column<EntryWithBalance>[] = [
+      { key: "n", title: "م", width: "3rem", numeric: true, cell: (_, i) => i + 1 },
+      { key: "d", title: "التاريخ", width: "6.5rem", cell: (row) => row.d || "-" },
+      {
+        key: "t",
+        title: "البيان",
+        width: "minmax(10rem,1fr)",
+        cell: (row) => (
+          <span title={row.t}>
+            {row.t}
+            {row.ts ? <span className="ms-2 text-xs text-mute">{editTime(row.ts)}</span> : null}
+          </span>
+        ),
+      },
+    ];
+    if (goods) {
+      cols.push(
+        {
+          key: "qi",
+          title: "وارد",
+          width: "5rem",
+          numeric: true,
+          cell: (row) => amountCell(row.qi),
+        },
+        {
+          key: "qo",
+          title: "صادر",
+          width: "5rem",
+          numeric: true,
+          cell: (row) => amountCell(row.qo),
+        },
+        {
+          key: "p",
+          title: "السعر",
+          width: "6rem",
+          numeric: true,
+          cell: (row) => amountCell(row.p),
+        },
+      );
+    }
+    cols.push(
+      { key: "db", title: "مدين", width: "7rem", numeric: true, cell: (row) => amountCell(row.db) },
+      { key: "cr", title: "دائن", width: "7rem", numeric: true, cell: (row) => amountCell(row.cr) },
+      {
+        key: "bal",
+        title: "الرصيد",
+        width: "10rem",
+        numeric: true,
+        cell: (row) => (
+          <span className={cn("font-semibold", balanceClass(row.bal))} data-testid="row-balance">
+            {balanceText(row.bal, party.cur)}
+          </span>
+        ),
+      },
+      {
+        key: "act",
+        title: "",
+        width: "8.5rem",
+        cell: (row) => (
+          <span className="flex items-center gap-1">
+            <Button size="sm" variant="ghost" onClick={() => onEdit(row)}>
+              تعديل
+            </Button>
+            {mayDelete && (
+              <button type="button" className={deleteButtonClass} onClick={() => onDelete(row)}>
+                حذف
+              </button>
+            )}
+          </span>
+        ),
+      },
+    );
+    return cols;
+  }, [goods, party.cur, mayDelete, onEdit, onDelete]);
+  return (
+    <DataTable
+      rows={rows}
+      columns={columns}
+      rowKey={(row) => row.id}
+      rowHeight={ROW_HEIGHT}
+      height={Math.min(560, Math.max(160, rows.length * ROW_HEIGHT + 4))}
+      empty={NO_ENTRIES_TEXT}
+      className="ledger-table"
+    />
+  );
+}
+
+function WarningNotice({ party }: { party: Party }) {
+  const box = warningBox(party);
+  if (!box) return null;
+  return (
+    <Callout tone={effectiveSafetyClass(party) === "r" ? "error" : "warn"} title={box.title}>
+      <p>{box.note}</p>
+      <p className="text-sm text-mute">{box.recorded}</p>
+    </Callout>
+  );
+}
+
+function BlockControl({ party, actions }: { party: Party; actions: LedgerActions }) {
+  const block = () =>
+    actions.changeParty(party.id, (p) => ({
+      ...p,
+      blk: true,
+      trust: "r",
+      wlv: "r",
+      wdt: p.wdt || todayDate(),
+    }));
+  const unblock = () =>
+    actions.changeParty(party.id, (p) => {
+      const next = { ...p };
+      delete (next as { blk?: boolean }).blk;
+      return next;
+    });
+  return (
+    <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl border border-line px-4 py-3">
+      <div className="min-w-0">
+        <div className="font-bold">{party.blk ? "الحساب ده محظور" : "حظر التعامل"}</div>
+        <p className="text-sm text-mute">
+          {party.blk
+            ? "مفيش فواتير ولا حركات جديدة ولا بيع في الكاشير غير بتجاوز من صاحب النشاط. سندات القبض شغالة."
+            : "لو فعلته، الحساب بيتحط في القائمة الحمراء وبيتمنع التعامل الجديد معاه."}
+        </p>
+      </div>
+      <Button
+        size="sm"
+        variant={party.blk ? "secondary" : "danger"}
+        onClick={party.blk ? unblock : block}
+      >
+        {party.blk ? "رفع الحظر" : "تفعيل الحظر"}
+      </Button>
+    </div>
+  );
+}
+
+function NewEntry({ party, actions }: { party: Party; actions: LedgerActions }) {
+  useCurrentUser();
+  // Overrides hold for the party they were given for, until another party is opened.
+  const [override, setOverride] = useState("");
+  const [readWarning, setReadWarning] = useState("");
+  const cls = effectiveSafetyClass(party);
+  let gate: ReactNode = null;
+  if (party.blk && override !== party.id) {
+    gate = can("del") ? (
+      <Button variant="secondary" onClick={() => setOverride(party.id)}>
+        تجاوز الحظر لمرة (بصلاحية صاحب النشاط)
+      </Button>
+    ) : (
+      <p className="text-red-800">محتاج صلاحية صاحب النشاط عشان تسجل حركة على حساب محظور.</p>
+    );
+  } else if (!party.blk && (cls === "r" || cls === "y") && readWarning !== party.id) {
+    gate = (
+      <Button variant="secondary" onClick={() => setReadWarning(party.id)}>
+        قرأت التحذير وعايز أكمل حركة جديدة
+      </Button>
+    );
+  }
+  return (
+    <Card title="حركة جديدة">
+      <div className="flex flex-col gap-4">
+        <WarningNotice party={party} />
+        <BlockControl party={party} actions={actions} />
+        {gate ?? (
+          <EntryForm
+            key={party.id}
+            party={party}
+            onPost={(entry) => actions.post(party.id, entry)}
+          />
+        )}
+      </div>
+    </Card>
+  );
+}
+
+export function LedgerScreen() {
+  const selected = useSelectedPartyId();
+  const { slots, parties } = useParties();
+  const actions = useLedgerActions();
+  const { navigate } = useShell();
+  useCurrentUser();
+  const [editing, setEditing] = useState<Entry | null>(null);
+  const [deleting, setDeleting] = useState<DeletionRequest | null>(null);
+  const party = selected ? findParty(slots, selected) : undefined;
+  if (!party) {
+    return (
+      <div data-testid="ledger-screen">
+        <Callout>{NO_PARTY_SELECTED}</Callout>
+      </div>
+    );
+  }
+  const askDeleteEntry = (entry: Entry) =>
+    setDeleting({ title: "حذف الحركة", deletion: actions.entryDeletion(party, entry) });
+  const askDeleteParty = () =>
+    setDeleting({
+      title: isSupplier(party) ? "حذف المورد" : "حذف العميل",
+      label: "سبب حذف الحساب وكل حركاته (إجباري)",
+      deletion: actions.partyDeletion(party),
+      onDone: () => {
+        selectParty("");
+        navigate("home");
+      },
+    });
+  return (
+    <div className="flex flex-col gap-5" data-testid="ledger-screen">
+      <LedgerHeader party={party} parties={parties} />
+      <EntriesTable party={party} onEdit={setEditing} onDelete={askDeleteEntry} />
+      <NewEntry party={party} actions={actions} />
+      {can("del") && (
+        <Card title="حذف العميل">
+          <div className="flex flex-wrap items-center justify-between gap-3">
+            <p className="text-sm text-mute">{`${party.e.length} حركة هتتحذف مع الحساب.`}</p>
+            <button
+              type="button"
+              className={cn(deleteButtonClass, "h-10 border border-red-200 px-4")}
+              onClick={askDeleteParty}
+            >
+              {isSupplier(party) ? "حذف هذا المورد" : "حذف هذا العميل"}
+            </button>
+          </div>
+        </Card>
+      )}
+      {editing && (
+        <EditEntryDialog
+          key={editing.id}
+          entry={editing}
+          onClose={() => setEditing(null)}
+          onSave={(edit) => actions.saveEdit(party.id, editing.id, edit)}
+        />
+      )}
+      <DeletionPrompt request={deleting} onClose={() => setDeleting(null)} />
+    </div>
+  );
+}
+
+registerScreen("ledger", LedgerScreen);

@@ -69,7 +69,7 @@ function LedgerHeader({ party, parties }: { party: Party; parties: readonly Part
             {party.name}
           </h1>
           <PartyChooser
-            className="w-full sm:w-80"
+            className="w-full sm:w-96"
             parties={sameKind}
             value={party.id}
             onPick={selectParty}
@@ -234,11 +234,7 @@ function BlockControl({ party, actions }: { party: Party; actions: LedgerActions
             : "لو فعلته، الحساب بيتحط في القائمة الحمراء وبيتمنع التعامل الجديد معاه."}
         </p>
       </div>
-      <Button
-        size="sm"
-        variant={party.blk ? "secondary" : "danger"}
-        onClick={party.blk ? unblock : block}
-      >
+      <Button size="sm" variant="secondary" onClick={party.blk ? unblock : block}>
         {party.blk ? "رفع الحظر" : "تفعيل الحظر"}
       </Button>
     </div>

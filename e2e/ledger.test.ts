@@ -55,6 +55,13 @@ async function start(): Promise<Page> {
   return page;
 }
 
+/** A screenshot once the start-up splash has gone. */
+async function shoot(page: Page, name: string): Promise<void> {
+  await page.getByTestId("splash").waitFor({ state: "detached" });
+  mkdirSync(SHOTS, { recursive: true });
+  await page.screenshot({ path: `${SHOTS}/${name}.png` });
+}
+
 async function reload(page: Page): Promise<void> {
   await page.reload();
   await page.waitForSelector("html[data-ready='1']");
@@ -102,8 +109,7 @@ describe("the demo customer", () => {
     await expect(page.getByTestId("customer-totals").textContent()).resolves.toMatch(
       /لنا عند العملاء1,100 ج.*علينا للعملاء0 ج.*الصافي لنا1,100 ج/,
     );
-    mkdirSync(SHOTS, { recursive: true });
-    await page.screenshot({ path: `${SHOTS}/customers.png` });
+    await shoot(page, "customers");
 
     await openParty(page, DEMO);
     expect(await rowBalances(page)).toEqual(["1,000 ج عليه", "600 ج عليه", "1,100 ج عليه"]);
@@ -297,8 +303,7 @@ describe("a long ledger", () => {
     // Σ over 1334 sales of 125.5 and 666 payments of 200.
     const expected = "34,217 ج عليه";
     await expect(page.getByTestId("ledger-totals").textContent()).resolves.toContain(expected);
-    mkdirSync(SHOTS, { recursive: true });
-    await page.screenshot({ path: `${SHOTS}/ledger-2000.png` });
+    await shoot(page, "ledger-2000");
     await page.getByTestId("table-body").evaluate((el) => (el.scrollTop = el.scrollHeight));
     await expect
       .poll(async () => (await rowBalances(page)).at(-1), { timeout: 3000 })
@@ -322,7 +327,7 @@ describe("the party picker", () => {
     await openParty(page, "تاجر 2");
     const search = page.getByPlaceholder("اكتب أول حروف الاسم أو رقم الموبايل");
     await search.fill("تاجر");
-    await expect(page.getByRole("option").count()).resolves.toBe(8);
+    await expect(page.getByRole("listbox").getByRole("option").count()).resolves.toBe(8);
     await expect(page.getByRole("listbox").textContent()).resolves.toContain(
       "فيه 4 كمان. اكتب أكتر عشان تضيّق.",
     );
@@ -331,8 +336,12 @@ describe("the party picker", () => {
     await search.press("Enter");
     await expect(page.getByTestId("ledger-name").textContent()).resolves.toBe("تاجر 2");
     await search.fill("تاجر 11");
-    await expect(page.getByRole("option").textContent()).resolves.toContain("⚠ تاجر 11");
-    await expect(page.getByRole("option").textContent()).resolves.toContain("صفر");
+    await expect(page.getByRole("listbox").getByRole("option").textContent()).resolves.toContain(
+      "⚠ تاجر 11",
+    );
+    await expect(page.getByRole("listbox").getByRole("option").textContent()).resolves.toContain(
+      "صفر",
+    );
     await search.press("Enter");
     await expect(page.getByTestId("ledger-name").textContent()).resolves.toBe("تاجر 11");
   });

@@ -113,11 +113,11 @@ function EntriesTable({
   const columns = useMemo(() => {
     const cols: Column<EntryWithBalance>[] = [
       { key: "n", title: "م", width: "3rem", numeric: true, cell: (_, i) => i + 1 },
-      { key: "d", title: "التاريخ", width: "6.5rem", cell: (row) => row.d || "-" },
+      { key: "d", title: "التاريخ", width: "7rem", cell: (row) => row.d || "-" },
       {
         key: "t",
         title: "البيان",
-        width: "minmax(10rem,1fr)",
+        width: "minmax(7rem,1fr)",
         cell: (row) => (
           <span title={row.t}>
             {row.t}
@@ -131,33 +131,33 @@ function EntriesTable({
         {
           key: "qi",
           title: "وارد",
-          width: "5rem",
+          width: "4rem",
           numeric: true,
           cell: (row) => amountCell(row.qi),
         },
         {
           key: "qo",
           title: "صادر",
-          width: "5rem",
+          width: "4rem",
           numeric: true,
           cell: (row) => amountCell(row.qo),
         },
         {
           key: "p",
           title: "السعر",
-          width: "6rem",
+          width: "5rem",
           numeric: true,
           cell: (row) => amountCell(row.p),
         },
       );
     }
     cols.push(
-      { key: "db", title: "مدين", width: "7rem", numeric: true, cell: (row) => amountCell(row.db) },
-      { key: "cr", title: "دائن", width: "7rem", numeric: true, cell: (row) => amountCell(row.cr) },
+      { key: "db", title: "مدين", width: "6rem", numeric: true, cell: (row) => amountCell(row.db) },
+      { key: "cr", title: "دائن", width: "6rem", numeric: true, cell: (row) => amountCell(row.cr) },
       {
         key: "bal",
         title: "الرصيد",
-        width: "10rem",
+        width: "8.5rem",
         numeric: true,
         cell: (row) => (
           <span className={cn("font-semibold", balanceClass(row.bal))} data-testid="row-balance">
@@ -168,7 +168,7 @@ function EntriesTable({
       {
         key: "act",
         title: "",
-        width: "8.5rem",
+        width: "7.5rem",
         cell: (row) => (
           <span className="flex items-center gap-1">
             <Button size="sm" variant="ghost" onClick={() => onEdit(row)}>

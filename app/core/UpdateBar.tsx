@@ -1,40 +1,47 @@
-// The update bar shown above every screen while a newer installed bundle is known.
-import { useSyncExternalStore } from "react";
+// The update bar above every screen while a newer installed bundle is known.
+import { useEffect, useSyncExternalStore } from "react";
+import { Button } from "./ui/Button";
 import { UPD_TEXTS, type UpdateWatch, barText, barVisible, updateWatch } from "./updates";
 
-export function useUpdateState(watch: UpdateWatch = updateWatch()) {
+export function useUpdateState(watch: UpdateWatch) {
   return useSyncExternalStore(watch.subscribe, watch.getState, watch.getState);
 }
 
-export function UpdateBar({ watch = updateWatch() }: { watch?: UpdateWatch }) {
+/** `active` turns true once the stores have loaded; the watch starts then, once per page. */
+export function UpdateBar({
+  active,
+  watch = updateWatch(),
+}: {
+  active: boolean;
+  watch?: UpdateWatch;
+}) {
   const state = useUpdateState(watch);
+  useEffect(() => {
+    if (active) watch.start();
+  }, [active, watch]);
   if (!barVisible(state)) return null;
   return (
     <div
       role="status"
       data-testid="update-bar"
-      className="border-b border-emerald-300 bg-emerald-50 px-4 py-2 text-sm text-emerald-900"
+      className="border-b border-emerald-600/25 bg-emerald-50 px-4 py-2 text-emerald-950"
     >
-      <div className="flex flex-wrap items-center gap-3">
-        <span className="flex-1">{barText(state.available)}</span>
-        <button
-          type="button"
-          className="rounded bg-emerald-700 px-3 py-1 font-semibold text-white hover:bg-emerald-800"
-          onClick={() => watch.reloadNow()}
-        >
+      <div className="mx-auto flex w-full max-w-6xl flex-wrap items-center gap-3">
+        <span className="min-w-0 flex-1 font-semibold">{barText(state.available)}</span>
+        <Button variant="primary" size="sm" onClick={() => watch.reloadNow()}>
           {UPD_TEXTS.updateNow}
-        </button>
-        <button
-          type="button"
+        </Button>
+        <Button
+          variant="ghost"
+          size="sm"
           aria-label={UPD_TEXTS.dismissLabel}
           title={UPD_TEXTS.dismissLabel}
-          className="rounded px-2 text-lg leading-none hover:bg-emerald-100"
           onClick={() => watch.dismiss()}
         >
           {UPD_TEXTS.dismiss}
-        </button>
+        </Button>
       </div>
-      {state.note ? <p className="mt-1 text-xs">{state.note}</p> : null}
+      {state.note ? <p className="mx-auto mt-1 w-full max-w-6xl text-sm">{state.note}</p> : null}
     </div>
   );
 }

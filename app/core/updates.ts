@@ -4,7 +4,8 @@
 import { UPDATE_ERR, hasUpdates, updateCall } from "./bridge";
 
 /** Version code of this bundle; the host rolls back a bundle that never confirms it. */
-export const APP_VERSION_CODE = 188;
+// The embedded version code, given to the app build together with the host's appVC setting.
+export const APP_VERSION_CODE: number = __KELVORA_APP_VC__;
 
 export const STATUS_FIRST_POLL_MS = 40_000;
 export const STATUS_POLL_EVERY_MS = 30 * 60_000;

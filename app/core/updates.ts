@@ -3,8 +3,8 @@
 // whether a newer one is installed, and offers to reload into it.
 import { UPDATE_ERR, hasUpdates, updateCall } from "./bridge";
 
-/** Version code of this bundle; the host rolls back a bundle that never confirms it. */
-// The embedded version code, given to the app build together with the host's appVC setting.
+/** Version code of this bundle (the host's appVC setting); the host rolls back a bundle that
+ * never confirms it. */
 export const APP_VERSION_CODE: number = __KELVORA_APP_VC__;
 
 export const STATUS_FIRST_POLL_MS = 40_000;

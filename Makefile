@@ -7,7 +7,7 @@ APP_VC ?= 188
 HOST_SOURCES := $(shell git ls-files 'host/*.cpp' 'host/*.h' 2>/dev/null)
 TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
 
-.PHONY: all setup web host run test check format lint types unit host-tests window-tests e2e clean
+.PHONY: all setup web host run test check format lint types unit host-tests window-tests e2e bench clean
 
 all: host
 
@@ -54,6 +54,10 @@ window-tests:
 
 e2e:
 	scripts/isolated npx vitest run -c vitest.e2e.config.ts
+
+# Prints figures only; never part of `make test`.
+bench: all
+	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora
 
 clean:
 	rm -rf $(BUILD_DIR) web

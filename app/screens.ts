@@ -6,3 +6,4 @@ import "./core/health/HealthScreen";
 import "./accounts/screens/CustomersScreen";
 import "./accounts/screens/LedgerScreen";
 import "./accounts/screens/SafetyListsScreen";
+import "./core/UpdatesScreen";

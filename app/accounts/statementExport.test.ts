@@ -154,6 +154,9 @@ describe("statement file names", () => {
     ["xls", "كشف-محمد علي-2026-06-20.xls"],
     ["csv", "كشف-محمد علي-2026-06-20.csv"],
   ] as const)("%s", (ext, name) => {
-    expect(statementFileName(" محمد علي ", ext, NOW)).toBe(name);
+    // The date is the UTC one, whatever the local clock says.
+    expect(statementFileName(" محمد علي ", ext, new Date(Date.UTC(2026, 5, 20, 23, 30)))).toBe(
+      name,
+    );
   });
 });

@@ -2,6 +2,7 @@
 // painter's input and the file names. Amounts in spreadsheet rows stay numbers.
 import type { Row } from "../export/cells";
 import type { BrandIdentity } from "../export/document-painter";
+import { utcFileDate } from "../export/file-date";
 import type { PaintableStatement, StatementCurrency } from "../export/statement-painter";
 import { currencyName, currencySymbol } from "./currency";
 import { fullDateText } from "./dates";
@@ -58,14 +59,13 @@ export function paddedDate(now: Date): string {
   return `${two(now.getDate())}/${two(now.getMonth() + 1)}/${now.getFullYear()}`;
 }
 
-/** "كشف-" + party name + "-" + yyyy-mm-dd + extension. */
+/** "كشف-" + party name + "-" + the UTC date as yyyy-mm-dd + extension, like every export. */
 export function statementFileName(
   partyName: string,
   ext: "pdf" | "xls" | "csv",
   now: Date,
 ): string {
-  const day = `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
-  return `كشف-${partyName.trim()}-${day}.${ext}`;
+  return `كشف-${partyName.trim()}-${utcFileDate(now)}.${ext}`;
 }
 
 export function statementTitle(partyName: string): string {
@@ -190,9 +190,13 @@ export function paintableStatement(doc: StatementDocument): PaintableStatement {
     tcr: st.tcr,
     last: st.last,
     state: st.state,
-    ...(party.gm === "r" ? { gdir: "r" } : {}),
+    gdir: party.gm === "r" ? "r" : "o",
   };
 }
+
+export const STATEMENT_SHEET = "كشف حساب";
+export const COPIED_TEXT = "اتنسخ الكشف كنص. الصقه في واتساب أو رسالة.";
+export const COPY_UNAVAILABLE_TEXT = "المشاركة مش متاحة هنا. استخدم الطباعة أو PDF.";
 
 export function statementCurrency(code: string): StatementCurrency {
   return { name: currencyName(code), symbol: currencySymbol(code) };

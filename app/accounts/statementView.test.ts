@@ -11,6 +11,7 @@ import {
   quickPeriods,
   rowsOfKind,
   safetyLabel,
+  settingsBranches,
   statementFigures,
   toggledValuation,
   withGoodsMode,
@@ -178,5 +179,24 @@ describe("goods valuation mode", () => {
     expect(usual).not.toHaveProperty("gm");
     expect(party.gm).toBe("r");
     expect(withGoodsMode(usual, "x")).toMatchObject({ gm: "x", name: "حسن" });
+  });
+});
+
+describe("branches from the settings", () => {
+  it("keeps well-formed branch records only", () => {
+    const settings = {
+      br: [
+        { id: "b1", name: "المنصورة" },
+        { id: "", name: "x" },
+        null,
+        "b2",
+        { id: "b3", name: "طنطا" },
+      ],
+    };
+    expect(settingsBranches(settings)).toEqual([
+      { id: "b1", name: "المنصورة" },
+      { id: "b3", name: "طنطا" },
+    ]);
+    expect(settingsBranches({})).toEqual([]);
   });
 });

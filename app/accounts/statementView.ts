@@ -3,7 +3,7 @@
 import { dayNumber, dayText, dayOf, dayParts } from "./dates";
 import { effectiveSafetyClass } from "./parties";
 import type { Party, SafetyClass } from "./records";
-import type { GoodsMode, Statement, StatementRow } from "./statement";
+import type { Branch, GoodsMode, Statement, StatementRow } from "./statement";
 
 // ---- Quick periods ----
 
@@ -195,4 +195,17 @@ export function withGoodsMode(party: Party, mode: GoodsMode): Party {
   const rest = { ...party };
   delete rest.gm;
   return rest;
+}
+
+// ---- Branches ----
+
+/** The branch list of the settings (`br`): records with a text id and name; anything else is skipped. */
+export function settingsBranches(settings: { readonly [field: string]: unknown }): Branch[] {
+  const list = settings["br"];
+  if (!Array.isArray(list)) return [];
+  return list.flatMap((item: unknown) => {
+    if (typeof item !== "object" || item === null) return [];
+    const { id, name } = item as { id?: unknown; name?: unknown };
+    return typeof id === "string" && id !== "" && typeof name === "string" ? [{ id, name }] : [];
+  });
 }

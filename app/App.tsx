@@ -1,20 +1,17 @@
-import { useEffect } from "react";
+import { RenderGuard } from "./core/shell/RenderGuard";
+import { MainScreen } from "./core/shell/Shell";
+import { Splash } from "./core/shell/Splash";
 
-export const READY_EVENT = "kv-ready";
+export { READY_EVENT } from "./core/shell/Shell";
 
+/** The page: the render-failure screen around the main screen, and the start-up splash. */
 export function App() {
-  useEffect(() => {
-    document.documentElement.dataset.ready = "1";
-    window.dispatchEvent(new Event(READY_EVENT));
-  }, []);
   return (
-    <main className="flex h-full items-center justify-center bg-slate-50 font-sans text-slate-900">
-      <div className="text-center">
-        <h1 className="text-4xl font-bold">كلفورا</h1>
-        <p data-testid="app-ready" className="mt-3 text-lg text-slate-600">
-          جاهز
-        </p>
-      </div>
-    </main>
+    <>
+      <RenderGuard>
+        <MainScreen />
+      </RenderGuard>
+      <Splash />
+    </>
   );
 }

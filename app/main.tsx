@@ -2,15 +2,22 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles.css";
 import { App } from "./App";
+import { startAppearance } from "./core/appearance/apply";
 import { OAUTH_CLIENT } from "./core/oauth";
+import { installLastErrorCapture } from "./core/shell/lastError";
+import { installTestProbe } from "./core/shell/testProbe";
 import { startStore } from "./core/store";
 import { installStoreDiagnostics } from "./core/store/diagnostics";
+import "./screens";
 
 // Keep the credentials object referenced so the bundler cannot drop it.
 (window as unknown as { __kelvorOAuth?: unknown }).__kelvorOAuth = OAUTH_CLIENT;
 
+installLastErrorCapture();
 startStore();
 installStoreDiagnostics();
+startAppearance();
+installTestProbe();
 
 const root = document.getElementById("root");
 if (root)

@@ -20,7 +20,9 @@ describe("the page served by the host", () => {
     await expect(html.getAttribute("dir")).resolves.toBe("rtl");
     await expect(html.getAttribute("lang")).resolves.toBe("ar");
     expect(await page.evaluate(() => window.kelvorStandalone)).toBe(true);
-    expect(await page.getByTestId("app-ready").textContent()).toBe("جاهز");
+    // The shell has finished its readiness wait and shows a screen.
+    expect(await page.locator("[data-screen]").count()).toBe(1);
+    expect(await page.getByTestId("loading").count()).toBe(0);
   });
 
   it("serves the fonts and the style sheet from the root of the tree", async () => {

@@ -9,13 +9,17 @@ const rootFiles = readdirSync(webDir).filter((name) => statSync(join(webDir, nam
 for (const required of ["index.html", "app.js", "app.css"]) {
   if (!rootFiles.includes(required)) problems.push(`missing ${required}`);
 }
-const extraScripts = rootFiles.filter((n) => n.endsWith(".js") && !["app.js", "drugs.js"].includes(n));
+const extraScripts = rootFiles.filter(
+  (n) => n.endsWith(".js") && !["app.js", "drugs.js"].includes(n),
+);
 if (extraScripts.length) problems.push(`unexpected script chunks: ${extraScripts.join(", ")}`);
 if (!rootFiles.some((n) => n.endsWith(".woff"))) problems.push("no .woff fonts at the root");
 
 const html = readFileSync(join(webDir, "index.html"), "utf8");
-if (!/<html lang="ar" dir="rtl">/.test(html)) problems.push('index.html is not lang="ar" dir="rtl"');
-if (!html.includes("window.kelvorStandalone = true")) problems.push("index.html does not set kelvorStandalone");
+if (!/<html lang="ar" dir="rtl">/.test(html))
+  problems.push('index.html is not lang="ar" dir="rtl"');
+if (!html.includes("window.kelvorStandalone = true"))
+  problems.push("index.html does not set kelvorStandalone");
 if (!html.includes('src="./app.js"')) problems.push("index.html does not load app.js");
 
 const cid = process.env.KELVORA_OAUTH_CID ?? "";
@@ -23,7 +27,8 @@ const sec = process.env.KELVORA_OAUTH_SEC ?? "";
 const literal = `{cid:${JSON.stringify(cid)},sec:${JSON.stringify(sec)}}`;
 const script = readFileSync(join(webDir, "app.js"), "utf8");
 const count = script.split(literal).length - 1;
-if (count !== 1) problems.push(`app.js holds the credentials literal ${literal} ${count} times, not once`);
+if (count !== 1)
+  problems.push(`app.js holds the credentials literal ${literal} ${count} times, not once`);
 
 if (problems.length) {
   console.error(`web tree check failed:\n- ${problems.join("\n- ")}`);

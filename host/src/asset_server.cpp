@@ -83,10 +83,8 @@ AssetServer::AssetServer(AssetServerOptions options)
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
   server_->set_default_headers({{"Cache-Control", kNoStore}});
-  server_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
-        response.status = 500;
-      });
+  server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
+                                    const std::exception_ptr&) { response.status = 500; });
 
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     if (request.path == "/__ver") {

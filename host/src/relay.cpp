@@ -227,8 +227,9 @@ StoredToken loadTok(const RelayConfig& config) {
   std::string content;
   std::array<char, 4096> chunk{};
   std::size_t got = 0;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
     content.append(chunk.data(), got);
+  }
   std::fclose(file);
   const json stored = json::parse(content, nullptr, false);
   return {textField(stored, "refresh"), textField(stored, "email")};
@@ -239,8 +240,9 @@ StoredToken loadTok(const RelayConfig& config) {
 bool saveTok(const RelayConfig& config, const StoredToken& token) {
   std::error_code error;
   if (!config.dataDir.empty() && !fs::is_directory(config.dataDir, error)) {
-    if (config.dataDir.has_parent_path())
+    if (config.dataDir.has_parent_path()) {
       fs::create_directories(config.dataDir.parent_path(), error);
+    }
     ::mkdir(config.dataDir.c_str(), 0700);
   }
   const fs::path target = tokPath(config);
@@ -283,12 +285,14 @@ TokenAnswer tokenCall(const RelayConfig& config, const std::map<std::string, std
       .body = formEncode(form),
       .limit = config.limits.token,
   });
-  if (!answer.error.empty())
+  if (!answer.error.empty()) {
     return {.ok = false, .map = json::object(), .error = answer.error, .invalidGrant = false};
+  }
   json map = json::parse(answer.body, nullptr, false);
   if (!map.is_object()) map = json::object();
-  if (answer.status == 200)
+  if (answer.status == 200) {
     return {.ok = true, .map = std::move(map), .error = {}, .invalidGrant = false};
+  }
   TokenAnswer failed;
   const auto it = map.find("error");
   if (it == map.end()) {
@@ -348,8 +352,9 @@ FileLookup driveFindID(const RelayConfig& config, const std::string& token) {
   const auto files = list.is_object() ? list.find("files") : list.end();
   // A garbled answer must not read as "no file": a "put" would then create a second file that
   // no later lookup finds, and the user's data would silently go nowhere.
-  if (!list.is_object() || files == list.end() || !files->is_array())
+  if (!list.is_object() || files == list.end() || !files->is_array()) {
     return {.id = {}, .error = "drive_reply"};
+  }
   if (files->empty()) return {};
   const std::string id = textField(files->front(), "id");
   if (id.empty()) return {.id = {}, .error = "drive_reply"};
@@ -695,7 +700,7 @@ std::string driveOp(const RelayConfig& config, const std::string& op, const std:
 }
 
 void startDriveOp(const RelayConfig& config, std::string op, std::string arg, std::string id,
-                  DriveDelivery deliver) {
+                  const DriveDelivery& deliver) {
   auto task = [config, op = std::move(op), arg = std::move(arg), id, deliver]() mutable {
     std::string answer = driveOp(config, op, arg);
     try {

@@ -66,7 +66,7 @@ using DriveDelivery = std::function<void(std::string id, std::string answer)>;
 // Runs driveOp on a background task and hands its reply, with the caller's id, to `deliver`
 // on that task. The caller moves it to the UI thread.
 void startDriveOp(const RelayConfig& config, std::string op, std::string arg, std::string id,
-                  DriveDelivery deliver);
+                  const DriveDelivery& deliver);
 
 // The body of the bound page function kelvorDrive(operation, argumentsJson, callbackId):
 // starts the operation and answers null at once.

@@ -426,7 +426,7 @@ Error unzip(std::string_view bytes, const fs::path& folder) {
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &openError);
   zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &openError) : nullptr;
   if (archive == nullptr) {
-    const std::string text = zip_error_strerror(&openError);
+    std::string text = zip_error_strerror(&openError);
     zip_error_fini(&openError);
     if (source) zip_source_free(source);
     return text;

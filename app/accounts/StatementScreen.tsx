@@ -1,6 +1,7 @@
 // The statement screen (stmt): a thin view over the statement logic. Its inputs live here
 // and start fresh every time the screen opens; only the goods-valuation mode is stored.
 import { useMemo, useState } from "react";
+import { PRODUCT_NAME } from "../core/shell/product";
 import type { BrandIdentity } from "../export/document-painter";
 import { saveFile, printPage } from "../export/handover";
 import { sharePdf } from "../export/pdf-share";
@@ -61,8 +62,6 @@ import {
   type KindFilter,
 } from "./statementView";
 import { moneyText, signedMoneyText } from "./values";
-
-export const PRODUCT_NAME = "كلفورا";
 
 export interface StatementScreenProps {
   /** The party chosen in its ledger; none shows the hint to choose one. */

@@ -2,6 +2,7 @@
 // and start fresh every time the screen opens; only the goods-valuation mode is stored.
 import { useMemo, useState } from "react";
 import { PRODUCT_NAME } from "../core/shell/product";
+import { Button, Card, Check, Field, TextInput } from "../core/ui";
 import type { BrandIdentity } from "../export/document-painter";
 import { saveFile, printPage } from "../export/handover";
 import { sharePdf } from "../export/pdf-share";
@@ -76,11 +77,7 @@ export interface StatementScreenProps {
   readonly now?: Date;
 }
 
-const button =
-  "rounded-lg border border-emerald-800/30 px-3 py-1.5 text-sm hover:bg-emerald-50 disabled:opacity-40";
-const buttonOn =
-  "rounded-lg border border-emerald-800 bg-emerald-800 px-3 py-1.5 text-sm text-white";
-const cell = "border-b border-slate-200 px-2 py-1 text-center";
+const cell = "num border-b border-line px-2 py-1 text-center";
 
 const dash = (n: number | undefined): string => (n ? moneyText(n) : "-");
 const quantity = (n: number | undefined): string => (n ? String(n) : "-");
@@ -128,7 +125,7 @@ export function StatementScreen(props: StatementScreenProps) {
   );
 
   if (!party || !statement) {
-    return <p className="p-6 text-center text-slate-600">{NO_PARTY_TEXT}</p>;
+    return <p className="p-6 text-center text-mute">{NO_PARTY_TEXT}</p>;
   }
 
   const label = periodLabel(from, to, branch, branches);
@@ -223,79 +220,75 @@ export function StatementScreen(props: StatementScreenProps) {
 
   return (
     <div dir="rtl" className="mx-auto max-w-5xl space-y-4 p-4" data-screen="stmt">
-      <section className="space-y-3 rounded-xl bg-white p-4 shadow-sm print:hidden">
+      <Card className="space-y-3 print:hidden">
         <div className="grid gap-3 sm:grid-cols-2">
-          <label className="block text-sm">
-            من تاريخ (فاضي = من البداية)
-            <input
-              className="mt-1 w-full rounded-lg border px-2 py-1"
-              placeholder="مثال 1/6 أو 1/6/2026"
-              value={from}
-              onChange={(e) => pickPeriod(e.target.value, to)}
-              data-testid="stmt-from"
-            />
-          </label>
-          <label className="block text-sm">
-            إلى تاريخ (فاضي = اليوم)
-            <input
-              className="mt-1 w-full rounded-lg border px-2 py-1"
-              placeholder="مثال 30/6"
-              value={to}
-              onChange={(e) => pickPeriod(from, e.target.value)}
-              data-testid="stmt-to"
-            />
-          </label>
+          <Field label="من تاريخ (فاضي = من البداية)">
+            {({ id }) => (
+              <TextInput
+                id={id}
+                placeholder="مثال 1/6 أو 1/6/2026"
+                value={from}
+                onChange={(e) => pickPeriod(e.target.value, to)}
+                data-testid="stmt-from"
+              />
+            )}
+          </Field>
+          <Field label="إلى تاريخ (فاضي = اليوم)">
+            {({ id }) => (
+              <TextInput
+                id={id}
+                placeholder="مثال 30/6"
+                value={to}
+                onChange={(e) => pickPeriod(from, e.target.value)}
+                data-testid="stmt-to"
+              />
+            )}
+          </Field>
         </div>
         <div className="flex flex-wrap gap-2">
           {quickPeriods(now).map((q) => (
-            <button
+            <Button
               key={q.label}
-              type="button"
-              className={isQuickPeriodOn(q, from, to) ? buttonOn : button}
+              size="sm"
+              variant={isQuickPeriodOn(q, from, to) ? "primary" : "secondary"}
               onClick={() => pickPeriod(q.from, q.to)}
             >
               {q.label}
-            </button>
+            </Button>
           ))}
         </div>
         {contact.length > 0 && (
-          <label className="flex items-center gap-2 text-sm">
-            <input
-              type="checkbox"
-              checked={withContact}
-              onChange={(e) => setWithContact(e.target.checked)}
-            />
-            بيانات التواصل في الكشف
-          </label>
+          <Check
+            label="بيانات التواصل في الكشف"
+            checked={withContact}
+            onChange={(e) => setWithContact(e.target.checked)}
+          />
         )}
         {safety && (
-          <label className="flex items-center gap-2 text-sm">
-            <input
-              type="checkbox"
-              checked={withSafety}
-              onChange={(e) => setWithSafety(e.target.checked)}
-            />
-            تصنيف الأمان في الكشف
-          </label>
+          <Check
+            label="تصنيف الأمان في الكشف"
+            checked={withSafety}
+            onChange={(e) => setWithSafety(e.target.checked)}
+          />
         )}
         {withSafety && safety && <p className="text-sm text-amber-700">{SAFETY_WARNING}</p>}
-      </section>
+      </Card>
 
-      <section className="grid gap-3 rounded-xl bg-white p-4 shadow-sm sm:grid-cols-4 print:hidden">
+      <section className="grid gap-3 rounded-xl border border-line bg-card p-4 shadow-xs sm:grid-cols-4 print:hidden">
         <div>
-          <div className="text-xs text-slate-500">رصيد أول الفترة</div>
+          <div className="text-xs text-mute">رصيد أول الفترة</div>
           <div className="font-semibold">{signedMoneyText(statement.opening ?? 0)}</div>
         </div>
         <div>
-          <div className="text-xs text-slate-500">مدين ({figures.debitRows})</div>
+          <div className="text-xs text-mute">مدين ({figures.debitRows})</div>
           <div className="font-semibold">{moneyText(statement.tdb)}</div>
         </div>
         <div>
-          <div className="text-xs text-slate-500">دائن ({figures.creditRows})</div>
+          <div className="text-xs text-mute">دائن ({figures.creditRows})</div>
           <div className="font-semibold">{moneyText(statement.tcr)}</div>
         </div>
         <div>
-          <div className="text-xs text-slate-500">الرصيد النهائي</div>
+          <div className="text-xs text-mute">الرصيد النهائي</div>
           <div className="font-semibold" data-testid="stmt-final">
             {signedMoneyText(statement.last)} {statement.state}
           </div>
@@ -304,7 +297,7 @@ export function StatementScreen(props: StatementScreenProps) {
           <div className="sm:col-span-4" data-testid="stmt-chart">
             <div className="text-sm font-semibold">تطور الرصيد</div>
             <BalanceChart values={figures.chart} />
-            <div className="flex justify-between text-xs text-slate-600">
+            <div className="flex justify-between text-xs text-mute">
               <span>أعلى رصيد: {signedMoneyText(figures.peak)}</span>
               <span>آخر رصيد: {signedMoneyText(figures.chart[figures.chart.length - 1]!)}</span>
             </div>
@@ -329,10 +322,10 @@ export function StatementScreen(props: StatementScreenProps) {
                 </span>
               )}
             </div>
-            <p className="mt-1 text-xs text-slate-500">{AGEING_NOTE}</p>
+            <p className="mt-1 text-xs text-mute">{AGEING_NOTE}</p>
           </div>
         )}
-        <div className="text-xs text-slate-500 sm:col-span-4">{movementLine(figures)}</div>
+        <div className="text-xs text-mute sm:col-span-4">{movementLine(figures)}</div>
       </section>
 
       {statement.valuable && (
@@ -340,60 +333,50 @@ export function StatementScreen(props: StatementScreenProps) {
           <div className="font-semibold">قيمة البضاعة في كشف الحساب</div>
           <p className="text-sm">{goodsModeText(goodsMode)}</p>
           <div className="flex gap-2">
-            <button
-              type="button"
-              className={button}
+            <Button
+              size="sm"
               disabled={goodsMode === "x"}
               onClick={() => storeMode(flippedMode(goodsMode))}
             >
               اقلب الاتجاه
-            </button>
-            <button
-              type="button"
-              className={button}
-              onClick={() => storeMode(toggledValuation(goodsMode))}
-            >
+            </Button>
+            <Button size="sm" onClick={() => storeMode(toggledValuation(goodsMode))}>
               {valuationToggleLabel(goodsMode)}
-            </button>
+            </Button>
           </div>
         </section>
       )}
 
       <section className="flex flex-wrap gap-2 print:hidden">
-        <button
-          type="button"
-          className={buttonOn}
-          disabled={busy}
-          onClick={() => void sharePdfFile()}
-        >
+        <Button size="sm" variant="primary" disabled={busy} onClick={() => void sharePdfFile()}>
           مشاركة كشف الحساب PDF (واتساب وغيره)
-        </button>
-        <button type="button" className={button} onClick={print}>
+        </Button>
+        <Button size="sm" onClick={print}>
           طباعة / حفظ PDF
-        </button>
-        <button type="button" className={button} onClick={() => void saveSheet()}>
+        </Button>
+        <Button size="sm" onClick={() => void saveSheet()}>
           تصدير إكسل
-        </button>
-        <button type="button" className={button} onClick={() => void saveCsv()}>
+        </Button>
+        <Button size="sm" onClick={() => void saveCsv()}>
           تصدير CSV
-        </button>
-        <button type="button" className={button} onClick={() => void copyText()}>
+        </Button>
+        <Button size="sm" onClick={() => void copyText()}>
           نسخ الكشف كنص (واتساب)
-        </button>
-        <button type="button" className={button} onClick={props.onBack}>
+        </Button>
+        <Button size="sm" onClick={props.onBack}>
           رجوع لكشف الحساب
-        </button>
+        </Button>
       </section>
 
       <article
-        className="space-y-3 rounded-xl bg-white p-6 shadow-sm print:shadow-none"
+        className="space-y-3 rounded-xl border border-line bg-card p-6 shadow-xs print:shadow-none"
         data-print="stmt"
       >
-        <header className="flex items-center gap-3 border-b-4 border-amber-500 pb-3">
+        <header className="flex items-center gap-3 border-b-4 border-gold pb-3">
           {brand.logo && <img src={brand.logo} alt="" className="h-14" />}
           <div>
-            <div className="text-xl font-bold text-emerald-900">{brand.name}</div>
-            {brand.line && <div className="text-sm text-slate-600">{brand.line}</div>}
+            <div className="text-xl font-bold text-kv">{brand.name}</div>
+            {brand.line && <div className="text-sm text-mute">{brand.line}</div>}
           </div>
         </header>
         <h2 className="text-2xl font-bold">كشف حساب</h2>
@@ -406,7 +389,7 @@ export function StatementScreen(props: StatementScreenProps) {
           </div>
         ))}
         {doc.safety && <div className="text-sm">تصنيف الأمان: {doc.safety}</div>}
-        <div className="text-sm text-slate-600">
+        <div className="text-sm text-mute">
           {label} — تاريخ الكشف: {fullDateText(now)}
         </div>
 
@@ -417,39 +400,39 @@ export function StatementScreen(props: StatementScreenProps) {
               [MAIN_BRANCH, "الفرع الرئيسي"] as const,
               ...branches.map((b) => [b.id, b.name] as const),
             ].map(([id, name]) => (
-              <button
+              <Button
                 key={id || "all"}
-                type="button"
-                className={branch === id ? buttonOn : button}
+                size="sm"
+                variant={branch === id ? "primary" : "secondary"}
                 onClick={() => {
                   setBranch(id);
                   setPage(0);
                 }}
               >
                 {name}
-              </button>
+              </Button>
             ))}
           </div>
         )}
         <div className="flex flex-wrap gap-2 print:hidden">
           {KIND_BUTTONS.map(([id, name]) => (
-            <button
+            <Button
               key={id}
-              type="button"
-              className={kind === id ? buttonOn : button}
+              size="sm"
+              variant={kind === id ? "primary" : "secondary"}
               onClick={() => {
                 setKind(id);
                 setPage(0);
               }}
             >
               {name}
-            </button>
+            </Button>
           ))}
         </div>
 
         <table className="w-full border-collapse text-sm" data-testid="stmt-table">
           <thead>
-            <tr className="bg-emerald-900 text-white">
+            <tr className="bg-kv text-white">
               {[
                 "م",
                 "تاريخ",
@@ -494,19 +477,19 @@ export function StatementScreen(props: StatementScreenProps) {
 
         {pages > 1 && (
           <nav className="flex items-center justify-center gap-2 print:hidden">
-            <button type="button" className={button} onClick={() => setPage(0)}>
+            <Button size="sm" onClick={() => setPage(0)}>
               «
-            </button>
-            <button type="button" className={button} onClick={() => setPage(currentPage - 1)}>
+            </Button>
+            <Button size="sm" onClick={() => setPage(currentPage - 1)}>
               ‹
-            </button>
+            </Button>
             <span className="text-sm">{pageLabel(currentPage, shown.length)}</span>
-            <button type="button" className={button} onClick={() => setPage(currentPage + 1)}>
+            <Button size="sm" onClick={() => setPage(currentPage + 1)}>
               ›
-            </button>
-            <button type="button" className={button} onClick={() => setPage(pages - 1)}>
+            </Button>
+            <Button size="sm" onClick={() => setPage(pages - 1)}>
               »
-            </button>
+            </Button>
           </nav>
         )}
 
@@ -515,8 +498,8 @@ export function StatementScreen(props: StatementScreenProps) {
           <div>إجمالي دائن: {moneyText(statement.tcr)}</div>
           <div className="font-bold">الرصيد النهائي: {balanceText(statement.last, party.cur)}</div>
         </div>
-        {brand.note && <p className="text-sm text-slate-600">{brand.note}</p>}
-        <div className="flex justify-between pt-12 text-sm text-slate-600">
+        {brand.note && <p className="text-sm text-mute">{brand.note}</p>}
+        <div className="flex justify-between pt-12 text-sm text-mute">
           <div className="w-48 border-t border-slate-800 pt-1 text-center">توقيع المحاسب</div>
           <div className="w-48 border-t border-slate-800 pt-1 text-center">
             توقيع واعتماد الطرف الآخر

@@ -88,18 +88,34 @@ function BalanceChart({ values }: { readonly values: readonly number[] }) {
   const low = Math.min(0, ...values);
   const high = Math.max(0, ...values);
   const span = high - low || 1;
-  const x = (i: number) => (i * width) / Math.max(1, values.length - 1);
+  // Time runs from right to left, like the text around it.
+  const x = (i: number) => width - (i * width) / Math.max(1, values.length - 1);
   const y = (v: number) => height - ((v - low) * height) / span;
   const points = values.map((v, i) => `${x(i).toFixed(1)},${y(v).toFixed(1)}`).join(" ");
   return (
     <svg
       viewBox={`0 0 ${width} ${height}`}
       className="h-24 w-full"
+      preserveAspectRatio="none"
       role="img"
       aria-label="تطور الرصيد"
     >
-      <line x1={0} x2={width} y1={y(0)} y2={y(0)} stroke="#cbd5e1" strokeDasharray="4 4" />
-      <polyline points={points} fill="none" stroke="#0b4f3c" strokeWidth={2} />
+      <line
+        x1={0}
+        x2={width}
+        y1={y(0)}
+        y2={y(0)}
+        stroke="var(--kv-line)"
+        strokeDasharray="4 4"
+        vectorEffect="non-scaling-stroke"
+      />
+      <polyline
+        points={points}
+        fill="none"
+        stroke="var(--kv-green)"
+        strokeWidth={2}
+        vectorEffect="non-scaling-stroke"
+      />
     </svg>
   );
 }

@@ -7,3 +7,4 @@ import "./accounts/screens/CustomersScreen";
 import "./accounts/screens/LedgerScreen";
 import "./accounts/screens/SafetyListsScreen";
 import "./core/UpdatesScreen";
+import "./accounts/StatementRoute";

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { signedMoneyText } from "../accounts/values";
 import type { BrandIdentity } from "./document-painter";
 import { type RecordingContext, recordingEnv, textAt, texts } from "./recording-canvas";
 import {
   type PaintableStatement,
   type StatementRow,
-  moneyText,
   paintStatement,
   paintStatementPages,
   quantityBalances,
@@ -46,8 +46,8 @@ describe("moneyText and quantityBalances", () => {
     [-1250.5, "-1,250.5"],
     [0.005, "0.01"],
     [12, "12"],
-  ])("moneyText(%s) = %s", (amount, text) => {
-    expect(moneyText(amount)).toBe(text);
+  ])("signed money text of %s is %s", (amount, text) => {
+    expect(signedMoneyText(amount)).toBe(text);
   });
 
   it("runs the quantity balance only on rows that move a quantity", () => {

@@ -1,5 +1,6 @@
 // Paints an account statement: portrait A4, or landscape with goods columns when any row
 // moves a quantity; then wraps the pages into a PDF.
+import { moneyText, signedMoneyText } from "../accounts/values";
 import type { BrandIdentity } from "./document-painter";
 import {
   type LoadedImage,
@@ -52,12 +53,6 @@ const RULE = "#e4e2da";
 const SIGN_RIGHT = "توقيع المحاسب";
 const SIGN_LEFT = "توقيع واعتماد الطرف الآخر";
 const OPENING = "رصيد أول الفترة";
-
-/** Amount with "," thousands separators and up to two decimals. */
-export function moneyText(amount: number): string {
-  const rounded = Math.floor(amount * 100 + 0.5) / 100;
-  return rounded.toLocaleString("en-US", { maximumFractionDigits: 2 });
-}
 
 const amountOrEmpty = (n: number | undefined): string => (n ? moneyText(n) : "");
 
@@ -222,7 +217,10 @@ function paintPortrait(
     out.rect(70, v - 32, 1100, 48, "#f6f4ec");
     const textCol = columns.findIndex((c) => c.head === "البيان");
     out.text(OPENING, columns[textCol]!.x, v, 20, { bold: true });
-    out.text(moneyText(st.opening), columns.at(-1)!.x, v, 20, { bold: true, align: "center" });
+    out.text(signedMoneyText(st.opening), columns.at(-1)!.x, v, 20, {
+      bold: true,
+      align: "center",
+    });
     v += 48;
   }
 
@@ -257,7 +255,10 @@ function paintPortrait(
           value,
         ]
       : [];
-    cells([...base, ...goods, amountOrEmpty(row.db), amountOrEmpty(row.cr), moneyText(row.bal)], v);
+    cells(
+      [...base, ...goods, amountOrEmpty(row.db), amountOrEmpty(row.cr), signedMoneyText(row.bal)],
+      v,
+    );
     const textCol = columns[2]!;
     lines.forEach((line, n) => out.text(line, textCol.x, v + 22 * n, prices ? 19 : 20));
     out.rect(70, v + height - 32, 1100, 1, RULE);
@@ -271,7 +272,7 @@ function paintPortrait(
   totals[2] = "الإجمالي";
   totals[totals.length - 3] = moneyText(st.tdb);
   totals[totals.length - 2] = moneyText(st.tcr);
-  totals[totals.length - 1] = moneyText(st.last);
+  totals[totals.length - 1] = signedMoneyText(st.last);
   cells(totals, v, true);
   v += 60;
   out.text(`الرصيد النهائي: ${moneyText(st.last)} ${currency.symbol} ${st.state}`, 1170, v, 34, {
@@ -389,7 +390,7 @@ function paintLandscape(
     out.rect(70, v, 1614, 54, "#e9f0eb");
     grid(v, 54);
     out.text(OPENING, columns[2]!.right - 12, v + 35, 21, { bold: true });
-    cell(9, moneyText(st.opening), v + 35, true);
+    cell(9, signedMoneyText(st.opening), v + 35, true);
     v += 54;
   }
 
@@ -415,7 +416,7 @@ function paintLandscape(
     cell(6, row.qo === undefined ? "" : String(row.qo), y);
     cell(7, quantities[i] === undefined ? "" : String(quantities[i]), y);
     cell(8, row.p === undefined ? "" : String(row.p), y);
-    cell(9, moneyText(row.bal), y);
+    cell(9, signedMoneyText(row.bal), y);
     v += height;
   });
 

@@ -3,12 +3,14 @@
 // permissions is current. It acts only while no users exist, so it can narrow the rights of
 // an application that runs without login but never widen anyone's.
 import { useState } from "react";
+import { selectParty } from "../../accounts/selection";
 import { setCurrentUser } from "../permissions";
 import { Button } from "../ui/Button";
 import { Card } from "../ui/Card";
 import { DataTable } from "../ui/DataTable";
 import { Dialog, Drawer } from "../ui/Dialog";
 import { isRegistered, registerScreen, screenInfo } from "./screens";
+import { useNavigate } from "./context";
 import { readJson } from "./storage";
 
 export const PROBE_KEY = "kv.e2e.v1";
@@ -19,6 +21,8 @@ interface ProbePlan {
   readonly throws?: unknown;
   /** Rows of a long table on every stand-in screen. */
   readonly table?: unknown;
+  /** A party id: every stand-in screen offers to open that party's statement. */
+  readonly party?: unknown;
 }
 
 interface ProbeRow {
@@ -39,8 +43,9 @@ function texts(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((x): x is string => typeof x === "string") : [];
 }
 
-function probeScreen(id: string, fails: boolean, rows: readonly ProbeRow[]) {
+function probeScreen(id: string, fails: boolean, rows: readonly ProbeRow[], party: string) {
   return function ProbeScreen() {
+    const navigate = useNavigate();
     const [item, setItem] = useState(false);
     const [dialog, setDialog] = useState(false);
     if (fails) throw new Error(`probe screen ${id} failed to draw`);
@@ -49,6 +54,17 @@ function probeScreen(id: string, fails: boolean, rows: readonly ProbeRow[]) {
         <div className="flex gap-2" data-testid={`probe-${id}`}>
           <Button onClick={() => setItem(true)}>افتح العنصر</Button>
           <Button onClick={() => setDialog(true)}>افتح نافذة</Button>
+          {party && (
+            <Button
+              data-testid="probe-stmt"
+              onClick={() => {
+                selectParty(party);
+                navigate("stmt");
+              }}
+            >
+              كشف حساب تجربة
+            </Button>
+          )}
         </div>
         {rows.length > 0 && (
           <DataTable
@@ -95,9 +111,10 @@ export function installTestProbe(): void {
   if (Array.isArray(users) && users.length > 0) return;
   const failing = new Set(texts(plan.throws));
   const rows = typeof plan.table === "number" ? probeRows(Math.min(plan.table, 100_000)) : [];
+  const party = typeof plan.party === "string" ? plan.party : "";
   for (const id of texts(plan.screens)) {
     if (screenInfo(id) && !isRegistered(id)) {
-      registerScreen(id, probeScreen(id, failing.has(id), rows));
+      registerScreen(id, probeScreen(id, failing.has(id), rows, party));
     }
   }
   if (Array.isArray(plan.perms)) {

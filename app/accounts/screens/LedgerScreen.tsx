@@ -28,7 +28,7 @@ import { DeletionPrompt, type DeletionRequest } from "./DeletionPrompt";
 import { EditEntryDialog } from "./EditEntryDialog";
 import { EntryForm } from "./EntryForm";
 import { PartyChooser } from "./PartyChooser";
-import { selectParty, useSelectedPartyId } from "./selection";
+import { selectParty, useSelectedPartyId } from "../selection";
 import { useLedgerActions, type LedgerActions } from "./useLedgerActions";
 import { useParties } from "./useParties";
 

@@ -27,7 +27,7 @@ import { log } from "../../core/activity/log";
 import { useShell } from "../../core/shell/context";
 import { storageGuard } from "../../core/store";
 import { Button, Card, Field, Select, TextInput, cn } from "../../core/ui";
-import { selectParty } from "./selection";
+import { selectParty } from "../selection";
 import { useParties } from "./useParties";
 
 type Kind = "customer" | "supplier";

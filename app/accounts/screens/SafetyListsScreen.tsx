@@ -29,7 +29,7 @@ import { registerScreen } from "../../core/shell/screens";
 import { Button, Card, Field, NumberInput, Select, TextInput, cn } from "../../core/ui";
 import { can, useCurrentUser } from "../../core/permissions";
 import { DeletionPrompt, type DeletionRequest } from "./DeletionPrompt";
-import { selectParty } from "./selection";
+import { selectParty } from "../selection";
 import { useLedgerActions, type LedgerActions } from "./useLedgerActions";
 import { useParties } from "./useParties";
 

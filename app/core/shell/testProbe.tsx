@@ -3,6 +3,7 @@
 // permissions is current. It acts only while no users exist, so it can narrow the rights of
 // an application that runs without login but never widen anyone's.
 import { useState } from "react";
+import { installDeletionProbe } from "../activity/deletionProbe";
 import { setCurrentUser } from "../permissions";
 import { Button } from "../ui/Button";
 import { Card } from "../ui/Card";
@@ -19,6 +20,8 @@ interface ProbePlan {
   readonly throws?: unknown;
   /** Rows of a long table on every stand-in screen. */
   readonly table?: unknown;
+  /** A screen id for the deletion-flow stand-in. */
+  readonly deletion?: unknown;
 }
 
 interface ProbeRow {
@@ -100,6 +103,7 @@ export function installTestProbe(): void {
       registerScreen(id, probeScreen(id, failing.has(id), rows));
     }
   }
+  installDeletionProbe(plan.deletion);
   if (Array.isArray(plan.perms)) {
     setCurrentUser({ id: "u-probe", name: "موظف تجربة", role: "staff", perms: texts(plan.perms) });
   }

@@ -2,10 +2,12 @@
 # `make test` sets up, builds and runs every check.
 BUILD_DIR ?= build
 JOBS ?= 2
+# Build settings shared by the app build and the host build.
+APP_VC ?= 188
 HOST_SOURCES := $(shell git ls-files 'host/*.cpp' 'host/*.h' 2>/dev/null)
 TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
 
-.PHONY: all setup web host run test check format lint types unit host-tests window-tests e2e clean
+.PHONY: all setup web host run test check format lint types unit host-tests window-tests e2e bench clean
 
 all: host
 
@@ -13,10 +15,10 @@ setup:
 	scripts/install-deps.sh
 
 web:
-	npm run build
+	KELVORA_APP_VC=$(APP_VC) npm run build
 
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC)
 
 host: web $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -52,6 +54,10 @@ window-tests:
 
 e2e:
 	scripts/isolated npx vitest run -c vitest.e2e.config.ts
+
+# Prints figures only; never part of `make test`.
+bench: all
+	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora
 
 clean:
 	rm -rf $(BUILD_DIR) web

@@ -32,6 +32,12 @@ const SENTINEL_OBJECT = new RegExp(
   "g",
 );
 
+// The same decimal scan the host applies to its appVC setting; the Makefile passes both.
+function appVersionCode(): number {
+  const digits = /^\d+/.exec(process.env.KELVORA_APP_VC ?? "188");
+  return digits ? Number(digits[0]) : 0;
+}
+
 export function oauthLiteral(cid: string, sec: string): string {
   return `{cid:${JSON.stringify(cid)},sec:${JSON.stringify(sec)}}`;
 }
@@ -61,6 +67,7 @@ export default defineConfig({
   define: {
     __KELVORA_OAUTH_CID__: JSON.stringify(CID_SENTINEL),
     __KELVORA_OAUTH_SEC__: JSON.stringify(SEC_SENTINEL),
+    __KELVORA_APP_VC__: JSON.stringify(appVersionCode()),
   },
   build: {
     outDir: resolve("web"),

@@ -4,6 +4,7 @@ export default defineConfig({
   define: {
     __KELVORA_OAUTH_CID__: JSON.stringify(""),
     __KELVORA_OAUTH_SEC__: JSON.stringify(""),
+    __KELVORA_APP_VC__: "188",
   },
   test: {
     include: ["app/**/*.test.{ts,tsx}", "scripts/**/*.test.ts"],

@@ -5,3 +5,4 @@ import "./core/shell/MoreScreen";
 import "./core/health/HealthScreen";
 import "./core/activity/ActivityScreen";
 import "./core/activity/AuditScreen";
+import "./core/UpdatesScreen";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AndroidBridge, DesktopExport } from "../core/bridge-detect";
+import type { AndroidBridge, DesktopExport } from "../core/bridge";
 import { type HandoverEnv, printPage, saveFile, shareFile } from "./handover";
 import { sharePdf } from "./pdf-share";
 import { csvText } from "./spreadsheet";

@@ -5,7 +5,7 @@ import {
   type DesktopExport,
   androidBridge,
   desktopExport,
-} from "../core/bridge-detect";
+} from "../core/bridge";
 import { cleanFileName } from "./cells";
 import { BOM } from "./spreadsheet";
 

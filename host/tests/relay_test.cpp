@@ -4,11 +4,13 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -844,7 +846,12 @@ TEST_F(RelayTest, OneOperationAtATimeAndRepliesCarryTheirId) {
   auto bound = kv::relay::driveBinding(config, deliver);
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(bound({"signin", credentials().dump(), "7"}), std::nullopt);
-  std::this_thread::sleep_for(100ms);  // the sign-in holds the lock and waits for the browser
+  // Once the browser is asked to open, the sign-in holds the lock and waits for it.
+  const auto askDeadline = std::chrono::steady_clock::now() + 5s;
+  while (!fs::exists(visitLog()) && std::chrono::steady_clock::now() < askDeadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(fs::exists(visitLog()));
   kv::relay::startDriveOp(config, "gem", json{{"key", "k"}, {"model", "m"}}.dump(), "8", deliver);
   ASSERT_EQ(both.get_future().wait_for(5s), std::future_status::ready);
 
@@ -852,6 +859,8 @@ TEST_F(RelayTest, OneOperationAtATimeAndRepliesCarryTheirId) {
       {"7", R"({"err":"timeout","ok":false})"},
       {"8", R"({"ok":true,"text":"{\"candidates\":[]}"})"},
   };
+  // Each task delivers after releasing the lock, so the two deliveries may arrive either way.
+  std::sort(delivered.begin(), delivered.end());
   EXPECT_EQ(delivered, expected);
   std::lock_guard guard(fake.mutex);
   EXPECT_GE(fake.geminiAt - started, 600ms) << "the model call waited for the sign-in";

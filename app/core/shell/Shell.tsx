@@ -4,7 +4,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { customersOf, suppliersOf } from "../../accounts/parties";
 import type { Party } from "../../accounts/records";
 import { useActivityLogStart } from "../activity/useActivityLogStart";
-import { androidBridge } from "../bridge-detect";
+import { androidBridge } from "../bridge";
+import { UpdateBar } from "../UpdateBar";
 import { PREFS_EVENT, PREFS_KEY, readPrefs } from "../appearance/theme";
 import { useCurrentUser, userMay } from "../permissions";
 import { BackEntriesContext, type BackEntries } from "../ui/backEntry";
@@ -222,6 +223,7 @@ export function MainScreen() {
               allowed={allowed}
               navigate={navigate}
             />
+            <UpdateBar active={ready} />
             <ToastLine />
             <div className="flex flex-1">
               <SideNav groups={groups} current={shown} navigate={navigate} />

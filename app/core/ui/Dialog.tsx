@@ -43,18 +43,31 @@ function CloseButton({ onClose }: { onClose: () => void }) {
   );
 }
 
-/**
- * A modal dialog. While open it owns one back entry, so the back gesture closes it first;
- * closed by its own button it gives that history state back.
- */
-export function Dialog({ open, onClose, title, children, footer, className }: OverlayProps) {
+interface OverlayLook {
+  backdrop: string;
+  panel: string;
+  body: string;
+  footer: string;
+}
+
+// Dialogs and drawers share their behaviour (one back entry, Escape, closing on the backdrop)
+// and differ only in where and how wide the panel sits.
+function Overlay({
+  open,
+  onClose,
+  title,
+  children,
+  footer,
+  className,
+  look,
+}: OverlayProps & { look: OverlayLook }) {
   const titleId = useId();
   useBackEntry(open, onClose);
   useEscape(open, onClose);
   if (!open) return null;
   return (
     <div
-      className="fixed inset-0 z-40 flex items-end justify-center bg-black/40 p-0 backdrop-blur-[2px] sm:items-center sm:p-6"
+      className={look.backdrop}
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}
@@ -63,11 +76,7 @@ export function Dialog({ open, onClose, title, children, footer, className }: Ov
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className={cn(
-          "flex max-h-[90vh] w-full flex-col rounded-t-2xl bg-card shadow-2xl sm:max-w-lg sm:rounded-2xl",
-          "animate-[kv-rise_160ms_ease-out]",
-          className,
-        )}
+        className={cn(look.panel, "animate-[kv-rise_160ms_ease-out]", className)}
       >
         <header className="flex items-center justify-between gap-3 border-b border-line px-5 py-3">
           <h2 id={titleId} className="text-lg font-bold">
@@ -75,54 +84,39 @@ export function Dialog({ open, onClose, title, children, footer, className }: Ov
           </h2>
           <CloseButton onClose={onClose} />
         </header>
-        <div className="overflow-y-auto px-5 py-4">{children}</div>
-        {footer && (
-          <footer className="flex flex-wrap items-center justify-start gap-2 border-t border-line px-5 py-3">
-            {footer}
-          </footer>
-        )}
+        <div className={look.body}>{children}</div>
+        {footer && <footer className={look.footer}>{footer}</footer>}
       </div>
     </div>
   );
 }
 
+const DIALOG_LOOK: OverlayLook = {
+  backdrop:
+    "fixed inset-0 z-40 flex items-end justify-center bg-black/40 p-0 backdrop-blur-[2px] sm:items-center sm:p-6",
+  panel:
+    "flex max-h-[90vh] w-full flex-col rounded-t-2xl bg-card shadow-2xl sm:max-w-lg sm:rounded-2xl",
+  body: "overflow-y-auto px-5 py-4",
+  footer: "flex flex-wrap items-center justify-start gap-2 border-t border-line px-5 py-3",
+};
+
+const DRAWER_LOOK: OverlayLook = {
+  backdrop: "fixed inset-x-0 top-16 bottom-0 z-20 flex justify-end bg-black/25",
+  panel: "flex h-full w-full max-w-md flex-col bg-card shadow-2xl sm:rounded-e-none",
+  body: "flex-1 overflow-y-auto px-5 py-4",
+  footer: "flex flex-wrap items-center gap-2 border-t border-line px-5 py-3",
+};
+
+/**
+ * A modal dialog. While open it owns one back entry, so the back gesture closes it first;
+ * closed by its own button it gives that history state back.
+ */
+export function Dialog(props: OverlayProps) {
+  return <Overlay {...props} look={DIALOG_LOOK} />;
+}
+
 /** A side panel for an item view; it opens from the far (left) edge below the header, so
  * the header's back button stays at hand, and closes like a dialog. */
-export function Drawer({ open, onClose, title, children, footer, className }: OverlayProps) {
-  const titleId = useId();
-  useBackEntry(open, onClose);
-  useEscape(open, onClose);
-  if (!open) return null;
-  return (
-    <div
-      className="fixed inset-x-0 top-16 bottom-0 z-20 flex justify-end bg-black/25"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <aside
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        className={cn(
-          "flex h-full w-full max-w-md flex-col bg-card shadow-2xl sm:rounded-e-none",
-          "animate-[kv-rise_160ms_ease-out]",
-          className,
-        )}
-      >
-        <header className="flex items-center justify-between gap-3 border-b border-line px-5 py-3">
-          <h2 id={titleId} className="text-lg font-bold">
-            {title}
-          </h2>
-          <CloseButton onClose={onClose} />
-        </header>
-        <div className="flex-1 overflow-y-auto px-5 py-4">{children}</div>
-        {footer && (
-          <footer className="flex flex-wrap items-center gap-2 border-t border-line px-5 py-3">
-            {footer}
-          </footer>
-        )}
-      </aside>
-    </div>
-  );
+export function Drawer(props: OverlayProps) {
+  return <Overlay {...props} look={DRAWER_LOOK} />;
 }

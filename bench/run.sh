@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every benchmark against the built host and prints their figures. Run through
+# scripts/isolated (as `make bench` does): own network, process table and display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exe="${1:-build/Kelvora}"
+
+echo "== start-up"
+bench/startup.sh "$exe" 5
+
+echo "== keyed store"
+home="$(mktemp -d)"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" "$exe" >/dev/null 2>&1 &
+host=$!
+trap 'kill "$host" 2>/dev/null || true; rm -rf "$home"' EXIT
+for _ in $(seq 1 100); do
+  curl -sf http://127.0.0.1:38417/__ver >/dev/null && break
+  sleep 0.1
+done
+node bench/store-bench.mjs

@@ -6,5 +6,7 @@ import "./core/health/HealthScreen";
 import "./accounts/screens/CustomersScreen";
 import "./accounts/screens/LedgerScreen";
 import "./accounts/screens/SafetyListsScreen";
+import "./core/activity/ActivityScreen";
+import "./core/activity/AuditScreen";
 import "./core/UpdatesScreen";
 import "./accounts/StatementRoute";

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { setDeleteCheck } from "../ui/buttonGuard";
 import { freshStoreEnv } from "../store/test-env";
 import {
   type Deletion,
@@ -6,7 +7,6 @@ import {
   REASON_REQUIRED,
   reasonAccepted,
   runDeletion,
-  setDeletionPinCheck,
 } from "./deletion";
 import { activityHandle, auditHandle, lastAudit, resetActivityLog, startActivityLog } from "./log";
 
@@ -18,7 +18,7 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
-  setDeletionPinCheck(() => Promise.resolve(true));
+  setDeleteCheck(() => Promise.resolve(true));
   resetActivityLog();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
@@ -132,7 +132,7 @@ describe("runDeletion", () => {
   });
 
   it("uses the installed PIN check; a throwing check counts as refused", async () => {
-    setDeletionPinCheck(() => Promise.reject(new Error("no dialog")));
+    setDeleteCheck(() => Promise.reject(new Error("no dialog")));
     const remove = vi.fn();
     const outcome = await runDeletion(
       { kind: "doc", what: "فاتورة 3", sentence: "حذف فاتورة", remove },

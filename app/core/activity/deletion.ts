@@ -1,6 +1,7 @@
 // The one deletion flow every destructive action goes through, in a fixed order: a reason,
 // the delete PIN when one is set, the audit record, the removal, the activity sentence.
 // The audit record comes before the removal so the recycle bin sees the fresh reason.
+import { runDeleteCheck } from "../ui/buttonGuard";
 import { audit as writeAudit, log as writeLog } from "./log";
 
 export const DELETE_REASON_LABEL = "سبب الحذف (إجباري)";
@@ -42,23 +43,16 @@ export interface DeletionResult {
 
 export type PinCheck = () => Promise<boolean>;
 
-// No delete PIN exists until the login work adds one; its check is installed through
-// setDeletionPinCheck and until then every deletion passes.
-let pinCheck: PinCheck = () => Promise.resolve(true);
-
-/** Installs the delete PIN check (passes at once when no PIN is set). */
-export function setDeletionPinCheck(check: PinCheck): void {
-  pinCheck = check;
-}
-
 export interface DeletionSteps {
   readonly pinCheck: PinCheck;
   readonly audit: (kind: string, what: string, why: string) => unknown;
   readonly log: (sentence: string) => void;
 }
 
+// The delete PIN check is the one guarded buttons run: it passes at once while no PIN is set,
+// and the login work installs the real check with setDeleteCheck.
 function defaultSteps(): DeletionSteps {
-  return { pinCheck, audit: writeAudit, log: writeLog };
+  return { pinCheck: runDeleteCheck, audit: writeAudit, log: writeLog };
 }
 
 async function passes(check: PinCheck): Promise<boolean> {

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { setCurrentUser } from "../permissions";
 import { flushKey, openKey, resetStoreEngine, scheduleWrite } from "../store/engine";
 import { freshStoreEnv, writesSettled } from "../store/test-env";
 import { AUDIT_KEY, AUDIT_LIMIT, type AuditRecord } from "./audit";
@@ -10,7 +11,6 @@ import {
   lastAudit,
   log,
   resetActivityLog,
-  setActorSource,
   startActivityLog,
 } from "./log";
 
@@ -20,6 +20,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  setCurrentUser(null);
   resetActivityLog();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
@@ -43,7 +44,7 @@ describe("log", () => {
   });
 
   it("chains three sentences written in one click and stores them", async () => {
-    setActorSource(() => ({ id: "u-1", name: "منى", role: "admin" }) as never);
+    setCurrentUser({ id: "u-1", name: "منى", role: "admin", perms: [] });
     startActivityLog();
     await activityHandle().ready;
     log("إضافة عميل: سعيد");
@@ -88,7 +89,7 @@ describe("log", () => {
 
 describe("audit", () => {
   it("puts the newest first, trims the reason and remembers the last one", () => {
-    setActorSource(() => ({ id: "u-2", name: "كريم" }));
+    setCurrentUser({ id: "u-2", name: "كريم", role: "staff", perms: ["del"] });
     vi.spyOn(Date, "now").mockReturnValueOnce(1000).mockReturnValueOnce(2000);
     audit("ledger", "سعيد: رصيد مدين 100 ج.م", "  مكررة ");
     const second = audit("party", "حذف حساب سعيد (2 حركة)", "اتسجل غلط");

@@ -1,5 +1,6 @@
 // The one owner in memory of the activity log and the audit trail. Every part of the
 // application appends through log() and audit(); the screens read the same handles.
+import { currentUser } from "../permissions";
 import { type KeyHandle, openKey } from "../store";
 import {
   type Actor,
@@ -10,9 +11,6 @@ import {
 } from "./chain";
 import { AUDIT_KEY, type AuditRecord, auditList, buildAudit, prependAudit } from "./audit";
 
-export type ActorSource = () => Actor | null;
-
-let actorSource: ActorSource = () => null;
 let activity: KeyHandle<readonly ActivityRecord[]> | null = null;
 let audits: KeyHandle<readonly AuditRecord[]> | null = null;
 let accepting = false;
@@ -26,18 +24,9 @@ export interface LastAudit {
   readonly why: string;
 }
 
-/** Who is acting: the login work points this at the logged-in user. */
-export function setActorSource(source: ActorSource): void {
-  actorSource = source;
-}
-
 function actor(): Actor | null {
-  try {
-    const user = actorSource();
-    return user ? { id: user.id, name: user.name } : null;
-  } catch {
-    return null;
-  }
+  const user = currentUser();
+  return user ? { id: user.id, name: user.name } : null;
 }
 
 /** The activity log's handle, opened on first use and kept for the life of the page. */
@@ -121,5 +110,4 @@ export function resetActivityLog(): void {
   pending = [];
   draining = false;
   latestAudit = null;
-  actorSource = () => null;
 }

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { customersOf, suppliersOf } from "../../accounts/parties";
 import type { Party } from "../../accounts/records";
+import { useActivityLogStart } from "../activity/useActivityLogStart";
 import { androidBridge } from "../bridge";
 import { UpdateBar } from "../UpdateBar";
 import { PREFS_EVENT, PREFS_KEY, readPrefs } from "../appearance/theme";
@@ -86,6 +87,7 @@ export function MainScreen() {
   const [canBack, setCanBack] = useState(false);
   const searchRef = useRef<HTMLInputElement>(null);
   const stack = backStack();
+  useActivityLogStart(ready, user);
 
   const allowed = useMemo(
     () => allowedTest({ registered: isRegistered, may: (g) => userMay(user, g), off: prefs.off }),

@@ -4,6 +4,7 @@
 // an application that runs without login but never widen anyone's.
 import { useState } from "react";
 import { selectParty } from "../../accounts/selection";
+import { installDeletionProbe } from "../activity/deletionProbe";
 import { setCurrentUser } from "../permissions";
 import { Button } from "../ui/Button";
 import { Card } from "../ui/Card";
@@ -23,6 +24,8 @@ interface ProbePlan {
   readonly table?: unknown;
   /** A party id: every stand-in screen offers to open that party's statement. */
   readonly party?: unknown;
+  /** A screen id for the deletion-flow stand-in. */
+  readonly deletion?: unknown;
 }
 
 interface ProbeRow {
@@ -117,6 +120,7 @@ export function installTestProbe(): void {
       registerScreen(id, probeScreen(id, failing.has(id), rows, party));
     }
   }
+  installDeletionProbe(plan.deletion);
   if (Array.isArray(plan.perms)) {
     setCurrentUser({ id: "u-probe", name: "موظف تجربة", role: "staff", perms: texts(plan.perms) });
   }

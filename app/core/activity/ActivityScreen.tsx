@@ -1,0 +1,231 @@
+// The activity screen "act": the chain status, counters, filters and the records by day.
+// Read only: it offers no way to change or delete a record.
+import { useMemo, useState } from "react";
+import { normaliseSettings, companyLine, companyNote } from "../../accounts/settings";
+import { spreadsheetXml } from "../../export/spreadsheet";
+import { saveFile } from "../../export/handover";
+import { paintDocument } from "../../export/document-painter";
+import { MSG_PREPARING_PDF } from "../../export/report-pdf";
+import { MSG_SHARE_FAILED, sharePdf } from "../../export/pdf-share";
+import { PRODUCT_NAME } from "../shell/product";
+import { registerScreen } from "../shell/screens";
+import { useSharedKey } from "../shell/shared";
+import { Button } from "../ui/Button";
+import { Callout } from "../ui/Callout";
+import { Field, Select, TextInput } from "../ui/Field";
+import { toast } from "../ui/toast";
+import { verifyChain } from "./chain";
+import { Chip } from "./Chip";
+import {
+  EXPORT_EXCEL,
+  EXPORT_PDF,
+  EXPORT_TITLE,
+  exportDocument,
+  exportFileName,
+  exportSheetRows,
+} from "./exportLog";
+import { useActivityReady, useActivityRecords, useAuditRecords } from "./hooks";
+import {
+  ACTIVITY_TEXTS as T,
+  CATEGORIES,
+  FIRST_PAGE,
+  type LogFilter,
+  MORE_PAGE,
+  NO_FILTER,
+  chainStatusLine,
+  dayGroups,
+  filterRows,
+  logCounters,
+  logRows,
+  logUsers,
+  resultHeading,
+  rowLine,
+} from "./view";
+
+function Counter({ label, value }: { label: string; value: number }) {
+  return (
+    <div className="flex flex-col items-center rounded-xl border border-line bg-card px-4 py-3">
+      <span className="num text-2xl font-bold text-kv">{value}</span>
+      <span className="text-sm text-mute">{label}</span>
+    </div>
+  );
+}
+
+export function ActivityScreen() {
+  const activity = useActivityRecords();
+  const audits = useAuditRecords();
+  const ready = useActivityReady();
+  const [settings] = useSharedKey<unknown>("acct.set.v1");
+  const [filter, setFilter] = useState<LogFilter>(NO_FILTER);
+  const [shown, setShown] = useState(FIRST_PAGE);
+
+  const status = useMemo(() => chainStatusLine(verifyChain(activity)), [activity]);
+  const rows = useMemo(() => logRows(activity, audits), [activity, audits]);
+  const counters = useMemo(() => logCounters(rows), [rows]);
+  const users = useMemo(() => logUsers(rows), [rows]);
+  const filtered = useMemo(() => filterRows(rows, filter), [rows, filter]);
+  const groups = useMemo(() => dayGroups(filtered.slice(0, shown)), [filtered, shown]);
+
+  const change = (patch: Partial<LogFilter>) => {
+    setFilter((current) => ({ ...current, ...patch }));
+    setShown(FIRST_PAGE);
+  };
+
+  const exportExcel = async () => {
+    const xml = spreadsheetXml(EXPORT_TITLE, exportSheetRows(filtered, filter, PRODUCT_NAME));
+    const message = await saveFile(exportFileName("xls"), "application/vnd.ms-excel", xml);
+    if (message) toast(message);
+  };
+
+  const exportPdf = async () => {
+    toast(MSG_PREPARING_PDF);
+    try {
+      const company = normaliseSettings(settings);
+      const brand = {
+        name: String(company.co.name ?? "").trim() || PRODUCT_NAME,
+        line: companyLine(company),
+        note: companyNote(company),
+        logo: "",
+      };
+      const bytes = await paintDocument(exportDocument(filtered, filter), brand);
+      toast(await sharePdf(exportFileName("pdf"), bytes, EXPORT_TITLE));
+    } catch {
+      toast(MSG_SHARE_FAILED);
+    }
+  };
+
+  return (
+    <div className="flex flex-col gap-5" data-testid="activity-screen">
+      {ready ? (
+        <Callout tone={status.bad ? "warn" : "ok"}>
+          <span data-testid="chain-status" data-bad={status.bad ? "1" : "0"}>
+            {status.text}
+          </span>
+        </Callout>
+      ) : (
+        <p className="text-mute">جاري التحميل…</p>
+      )}
+
+      <div className="grid grid-cols-3 gap-3" data-testid="activity-counters">
+        <Counter label={T.all} value={counters.all} />
+        <Counter label={T.deletions} value={counters.deletions} />
+        <Counter label={T.logins} value={counters.logins} />
+      </div>
+
+      <section className="flex flex-col gap-3 rounded-2xl border border-line bg-card p-4">
+        <TextInput
+          type="search"
+          value={filter.text}
+          placeholder={T.search}
+          aria-label={T.search}
+          onChange={(event) => change({ text: event.target.value })}
+        />
+        <div className="flex flex-wrap gap-2" data-testid="activity-chips">
+          <Chip
+            label={T.allChip}
+            active={filter.category === ""}
+            onClick={() => change({ category: "" })}
+          />
+          {CATEGORIES.map((c) => (
+            <Chip
+              key={c.key}
+              label={c.label}
+              active={filter.category === c.key}
+              onClick={() => change({ category: c.key })}
+            />
+          ))}
+        </div>
+        <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
+          {users.length > 1 && (
+            <Field label={T.user}>
+              {({ id }) => (
+                <Select
+                  id={id}
+                  value={filter.user}
+                  onChange={(event) => change({ user: event.target.value })}
+                >
+                  <option value="">{T.allChip}</option>
+                  {users.map((name) => (
+                    <option key={name} value={name}>
+                      {name}
+                    </option>
+                  ))}
+                </Select>
+              )}
+            </Field>
+          )}
+          <Field label={T.from}>
+            {({ id }) => (
+              <TextInput
+                id={id}
+                type="date"
+                value={filter.from}
+                onChange={(event) => change({ from: event.target.value })}
+              />
+            )}
+          </Field>
+          <Field label={T.to}>
+            {({ id }) => (
+              <TextInput
+                id={id}
+                type="date"
+                value={filter.to}
+                onChange={(event) => change({ to: event.target.value })}
+              />
+            )}
+          </Field>
+        </div>
+        <div className="flex flex-wrap gap-2">
+          <Button size="sm" onClick={() => void exportExcel()}>
+            {EXPORT_EXCEL}
+          </Button>
+          <Button size="sm" onClick={() => void exportPdf()}>
+            {EXPORT_PDF}
+          </Button>
+        </div>
+      </section>
+
+      <section className="flex flex-col gap-4">
+        <h2 className="text-lg font-bold" data-testid="activity-result">
+          {resultHeading(filtered.length)}
+        </h2>
+        {filtered.length === 0 ? (
+          <p className="rounded-xl border border-dashed border-line px-4 py-6 text-center text-mute">
+            {T.empty}
+          </p>
+        ) : (
+          groups.map((group) => (
+            <div key={group.day} className="flex flex-col gap-2">
+              <h3 className="text-sm font-bold text-mute">{group.heading}</h3>
+              <ol className="divide-y divide-line rounded-xl border border-line bg-card">
+                {group.rows.map((r) => (
+                  <li key={r.id} className="flex flex-col gap-1 px-4 py-2.5" data-testid="log-row">
+                    <span dir="auto" className="break-words text-ink">
+                      {r.text}
+                    </span>
+                    {r.why && (
+                      <span className="text-sm text-ink">
+                        {T.reason}
+                        {r.why}
+                      </span>
+                    )}
+                    <span className="text-xs text-mute">{rowLine(r)}</span>
+                  </li>
+                ))}
+              </ol>
+            </div>
+          ))
+        )}
+        {filtered.length > shown && (
+          <Button className="self-center" onClick={() => setShown((count) => count + MORE_PAGE)}>
+            {T.more}
+          </Button>
+        )}
+      </section>
+
+      <p className="text-sm leading-7 text-mute">{T.closing}</p>
+    </div>
+  );
+}
+
+registerScreen("act", ActivityScreen);

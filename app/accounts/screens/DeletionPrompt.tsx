@@ -1,30 +1,17 @@
-// The reason prompt that opens every deletion of this screen set. The buttons here are plain
-// on purpose: the deletion flow itself asks for the delete PIN after the reason, so the PIN
-// must not be asked again (or before the reason) by a guarded button.
+// These screens hold one pending deletion at a time; the prompt and the flow behind it are the
+// shared ones, so every deletion asks the same way and runs PIN → audit → removal → sentence.
 import { useState } from "react";
-import {
-  DELETE_CANCEL,
-  DELETE_CONFIRM,
-  DELETE_REASON_EXAMPLE,
-  DELETE_REASON_LABEL,
-  reasonAccepted,
-  runDeletion,
-  type Deletion,
-} from "../../core/activity/deletion";
-import { Dialog, Field, TextInput, cn, toast } from "../../core/ui";
+import { DeletionPrompt as ReasonPrompt } from "../../core/activity/DeletionPrompt";
+import { runDeletion, type Deletion } from "../../core/activity/deletion";
+import { toast } from "../../core/ui";
 
 export interface DeletionRequest {
-  readonly title: string;
   /** Label of the reason field; the flow's own label when left out. */
   readonly label?: string;
   readonly deletion: Deletion;
   /** Called once the deletion is done. */
   readonly onDone?: () => void;
 }
-
-const plainButton =
-  "inline-flex h-10 items-center justify-center rounded-lg px-4 text-[0.95rem] font-semibold " +
-  "transition-colors disabled:pointer-events-none disabled:opacity-45";
 
 export function DeletionPrompt({
   request,
@@ -33,19 +20,14 @@ export function DeletionPrompt({
   request: DeletionRequest | null;
   onClose: () => void;
 }) {
-  const [reason, setReason] = useState("");
   const [busy, setBusy] = useState(false);
-  const close = () => {
-    setReason("");
-    onClose();
-  };
-  const confirm = async () => {
+  const confirm = async (reason: string) => {
     if (!request || busy) return;
     setBusy(true);
     try {
       const result = await runDeletion(request.deletion, reason);
       if (result.done) {
-        close();
+        onClose();
         request.onDone?.();
       } else if (result.message) toast(result.message);
     } finally {
@@ -53,46 +35,14 @@ export function DeletionPrompt({
     }
   };
   return (
-    <Dialog
+    <ReasonPrompt
+      // A fresh prompt, with an empty reason, for every request.
+      key={request ? request.deletion.what : ""}
       open={request !== null}
-      onClose={close}
-      title={request?.title ?? ""}
-      footer={
-        <>
-          <button
-            type="button"
-            data-testid="delete-confirm"
-            className={cn(plainButton, "bg-red-700 text-white hover:bg-red-800")}
-            disabled={!reasonAccepted(reason) || busy}
-            onClick={() => void confirm()}
-          >
-            {DELETE_CONFIRM}
-          </button>
-          <button
-            type="button"
-            className={cn(plainButton, "border border-line bg-card text-ink hover:bg-kv-l/50")}
-            onClick={close}
-          >
-            {DELETE_CANCEL}
-          </button>
-        </>
-      }
-    >
-      {request && (
-        <Field label={request.label ?? DELETE_REASON_LABEL} hint={DELETE_REASON_EXAMPLE}>
-          {({ id, describedBy }) => (
-            <TextInput
-              id={id}
-              autoFocus
-              aria-describedby={describedBy}
-              data-testid="delete-reason"
-              maxLength={200}
-              value={reason}
-              onChange={(event) => setReason(event.target.value)}
-            />
-          )}
-        </Field>
-      )}
-    </Dialog>
+      label={request?.label}
+      busy={busy}
+      onConfirm={(reason) => void confirm(reason)}
+      onCancel={onClose}
+    />
   );
 }

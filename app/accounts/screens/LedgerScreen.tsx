@@ -297,10 +297,9 @@ export function LedgerScreen() {
     );
   }
   const askDeleteEntry = (entry: Entry) =>
-    setDeleting({ title: "حذف الحركة", deletion: actions.entryDeletion(party, entry) });
+    setDeleting({ deletion: actions.entryDeletion(party, entry) });
   const askDeleteParty = () =>
     setDeleting({
-      title: isSupplier(party) ? "حذف المورد" : "حذف العميل",
       label: "سبب حذف الحساب وكل حركاته (إجباري)",
       deletion: actions.partyDeletion(party),
       onDone: () => {

@@ -102,7 +102,6 @@ function Incidents({
                   className="h-8 rounded-md px-2.5 text-sm font-semibold text-red-700 hover:bg-red-50"
                   onClick={() =>
                     onDelete({
-                      title: "حذف السابقة",
                       deletion: actions.incidentDeletion(party, inc),
                     })
                   }

@@ -3,3 +3,5 @@
 // screen table of core/shell/screens.ts) and gets one import line here.
 import "./core/shell/MoreScreen";
 import "./core/health/HealthScreen";
+import "./accounts/SettingsScreen";
+import "./accounts/RatesScreen";

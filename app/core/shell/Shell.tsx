@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { customersOf, suppliersOf } from "../../accounts/parties";
 import type { Party } from "../../accounts/records";
+import { useAppliedCurrencies } from "../../accounts/useSettings";
 import { androidBridge } from "../bridge-detect";
 import { PREFS_EVENT, PREFS_KEY, readPrefs } from "../appearance/theme";
 import { useCurrentUser, userMay } from "../permissions";
@@ -77,6 +78,7 @@ function CountLine() {
 
 export function MainScreen() {
   const { handles, ready } = useSharedHandles();
+  useAppliedCurrencies(handles["acct.set.v1"]);
   const user = useCurrentUser();
   const prefs = usePrefs();
   const [storedErrors, setErrors] = useStoreKey<unknown>(ERRORS_KEY, []);

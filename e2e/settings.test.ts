@@ -5,6 +5,7 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type { AddressInfo } from "node:net";
 import { mkdirSync } from "node:fs";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { sourceTimeText } from "../app/accounts/ratesView";
 import { APP_URL, openBrowser, type BrowserSession, type Page } from "./browser";
 
 const FETCH_FAILED =
@@ -199,8 +200,9 @@ describe("online rates", () => {
     expect(previewText).toContain("0.3071");
     const when = new Date(SOURCE_TIME * 1000);
     const sourceDate = `${when.getDate()}/${when.getMonth() + 1}/${when.getFullYear()}`;
-    expect(previewText).toContain(
-      `سعر مرجعي يومي، مش سعر بنك أو سوق. آخر تحديث عند المصدر: ${sourceDate} `,
+    // Browser and test run on the same machine, so they agree on the local time.
+    expect(await page.getByTestId("reference-note").textContent()).toBe(
+      `سعر مرجعي يومي، مش سعر بنك أو سوق. آخر تحديث عند المصدر: ${sourceTimeText(SOURCE_TIME)}.`,
     );
     // Seen, not yet confirmed: the history and the latest figures are as before.
     expect(await historyTexts(page)).toEqual([SEED_LINE]);

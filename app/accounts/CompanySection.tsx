@@ -68,7 +68,7 @@ export function CompanySection() {
           <Field
             key={field.key}
             label={field.label}
-            className={field.key === "note" || field.key === "addr" ? "sm:col-span-2" : undefined}
+            className={field.key === "note" ? "sm:col-span-2" : undefined}
           >
             {({ id }) => (
               <TextInput

@@ -126,7 +126,7 @@ function AddCurrency({
   };
   return (
     <form
-      className="grid gap-3 sm:grid-cols-[8rem_minmax(0,1fr)_8rem_auto] sm:items-end"
+      className="grid gap-3 sm:grid-cols-[11rem_minmax(0,1fr)_9rem_auto] sm:items-end"
       onSubmit={(event) => {
         event.preventDefault();
         submit();

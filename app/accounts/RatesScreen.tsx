@@ -34,8 +34,9 @@ import {
   onlineFigures,
   rateFigure,
   readRateRecords,
-  referenceNote,
+  REFERENCE_NOTE_START,
   sourceName,
+  sourceTimeText,
 } from "./ratesView";
 import { rateServiceBase } from "./settings";
 import { useFlash } from "./useFlash";
@@ -50,7 +51,7 @@ function Figure({ label, value }: { label: string; value: string }) {
   return (
     <div className="flex flex-col gap-1 rounded-xl border border-line bg-card px-4 py-3 shadow-xs">
       <span className="text-sm text-mute">{label}</span>
-      <span className="num text-2xl font-bold text-kv-d" dir="ltr">
+      <span className="num text-right text-2xl font-bold text-kv-d" dir="ltr">
         {value}
       </span>
     </div>
@@ -125,7 +126,11 @@ function OnlineRatesCard({ base, append }: { base: string; append: AppendRate })
               <Figure label="جنيه لكل 1 $" value={figures.egp} />
               <Figure label="دينار لكل 1 $" value={figures.kwd} />
             </div>
-            <p className="text-sm leading-6 text-ink">{referenceNote(shown.time)}</p>
+            <p className="text-sm leading-6 text-ink" data-testid="reference-note">
+              {/* The time is isolated so its date and clock keep their order in the line. */}
+              {REFERENCE_NOTE_START}
+              <bdi dir="ltr">{sourceTimeText(shown.time)}</bdi>.
+            </p>
             <p className="text-xs text-mute">
               المصدر:{" "}
               <a
@@ -179,8 +184,8 @@ function ManualRateCard({ append }: { append: AppendRate }) {
           save();
         }}
       >
-        <div className="grid gap-3 sm:grid-cols-3">
-          <Field label="التاريخ">
+        <div className="grid gap-3 sm:grid-cols-2">
+          <Field label="التاريخ" className="sm:col-span-2 sm:max-w-[calc(50%-0.375rem)]">
             {({ id }) => (
               <TextInput
                 id={id}

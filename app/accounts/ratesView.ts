@@ -96,8 +96,10 @@ export function sourceTimeText(seconds: number): string {
   );
 }
 
+export const REFERENCE_NOTE_START = "سعر مرجعي يومي، مش سعر بنك أو سوق. آخر تحديث عند المصدر: ";
+
 export function referenceNote(seconds: number): string {
-  return `سعر مرجعي يومي، مش سعر بنك أو سوق. آخر تحديث عند المصدر: ${sourceTimeText(seconds)}.`;
+  return `${REFERENCE_NOTE_START}${sourceTimeText(seconds)}.`;
 }
 
 /** Host name of the rate service, named under the online figures as their source. */

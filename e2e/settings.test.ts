@@ -114,10 +114,18 @@ async function openScreen(page: Page, id: string): Promise<void> {
 
 const settingsWith = (extra: Record<string, unknown>) => ({ m26: true, ...extra });
 
+/** The history lines as "date figures". */
 async function historyTexts(page: Page): Promise<string[]> {
-  const list = page.getByTestId("rate-history");
-  if ((await list.count()) === 0) return [];
-  return (await list.locator("li").allTextContents()).map((t) => t.replace(/\s+/g, " ").trim());
+  return page
+    .getByTestId("rate-history")
+    .locator("li")
+    .evaluateAll((items) =>
+      items.map((item) =>
+        Array.from(item.children, (part) => part.textContent ?? "")
+          .join(" ")
+          .trim(),
+      ),
+    );
 }
 
 async function storedSettings(page: Page): Promise<Record<string, unknown>> {
@@ -129,6 +137,7 @@ async function storedSettings(page: Page): Promise<Record<string, unknown>> {
 async function shoot(page: Page, name: string): Promise<void> {
   if (!SHOT_DIR) return;
   mkdirSync(SHOT_DIR, { recursive: true });
+  await page.getByTestId("splash").waitFor({ state: "detached" });
   await page.screenshot({ path: `${SHOT_DIR}/${name}.png`, fullPage: true });
 }
 
@@ -376,7 +385,7 @@ describe("general settings", () => {
       "101",
       "اكتب نسبة من 0 إلى 100",
       "vat",
-      14,
+      12,
     ],
     ["ضريبة القيمة المضافة % (الكاشير)", "حفظ نسبة الضريبة", "٥", "تم حفظ نسبة الضريبة", "vat", 5],
     [
@@ -385,11 +394,11 @@ describe("general settings", () => {
       "0.4",
       "اكتب عدد أيام من 1 إلى 365",
       "od",
-      30,
+      20,
     ],
     ["حد التأخير بالأيام (للتنبيه في لوحة المتابعة)", "حفظ", "44.6", "تم الحفظ", "od", 45],
   ])("%s ← %s: %s", async (label, action, typed, message, field, stored) => {
-    const page = await openSeeded({ "acct.set.v1": settingsWith({}) });
+    const page = await openSeeded({ "acct.set.v1": settingsWith({ vat: 12, od: 20 }) });
     await openScreen(page, "set");
     await page.getByLabel(label).fill(typed);
     await page.getByRole("button", { name: action, exact: true }).click();

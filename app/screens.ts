@@ -10,3 +10,5 @@ import "./core/activity/ActivityScreen";
 import "./core/activity/AuditScreen";
 import "./core/UpdatesScreen";
 import "./accounts/StatementRoute";
+import "./accounts/SettingsScreen";
+import "./accounts/RatesScreen";

@@ -76,10 +76,10 @@ describe("the start screen", () => {
     }
   });
 
-  it("the real application starts on More, the only start-list screen it has so far", async () => {
+  it("the real application starts on its first start-list screen, the customers", async () => {
     const page = await browser.newPage();
     await openApp(page);
-    expect(await shownScreen(page)).toBe("more");
+    expect(await shownScreen(page)).toBe("home");
     expect(await page.locator("[data-nav-link='hc']").textContent()).toBe("مركز الفحص والصحة");
     expect(await page.getByTestId("header-subtitle").textContent()).toBe("كلفورا · 1 عميل، 0 مورد");
   });
@@ -211,13 +211,14 @@ describe("inside the phone shell", () => {
     });
     const page = await browser.newPage();
     await openApp(page);
+    const root = await shownScreen(page);
     const exits = () => page.evaluate(() => (window as unknown as { exits: number }).exits);
     await page.evaluate(() => history.back());
     await page.getByText("اضغط رجوع مرة تانية للخروج من البرنامج.").waitFor();
     expect(await exits()).toBe(0);
     await page.evaluate(() => history.back());
     await page.waitForFunction(() => (window as unknown as { exits: number }).exits === 1);
-    expect(await shownScreen(page)).toBe("more");
+    expect(await shownScreen(page)).toBe(root);
   });
 });
 

@@ -6,6 +6,7 @@ import type { Party } from "../../accounts/records";
 import { useActivityLogStart } from "../activity/useActivityLogStart";
 import { androidBridge } from "../bridge";
 import { UpdateBar } from "../UpdateBar";
+import { useAppliedCurrencies } from "../../accounts/useSettings";
 import { PREFS_EVENT, PREFS_KEY, readPrefs } from "../appearance/theme";
 import { useCurrentUser, userMay } from "../permissions";
 import { BackEntriesContext, type BackEntries } from "../ui/backEntry";
@@ -79,6 +80,7 @@ function CountLine() {
 
 export function MainScreen() {
   const { handles, ready } = useSharedHandles();
+  useAppliedCurrencies(handles["acct.set.v1"]);
   const user = useCurrentUser();
   const prefs = usePrefs();
   const [storedErrors, setErrors] = useStoreKey<unknown>(ERRORS_KEY, []);

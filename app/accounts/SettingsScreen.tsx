@@ -1,0 +1,27 @@
+// The settings screen "set": every registered settings section in its order. Modules add
+// their own sections through registerSettingsSection.
+import { registerScreen } from "../core/shell/screens";
+import { cn } from "../core/ui/cn";
+import { CompanySection } from "./CompanySection";
+import { CurrencySection } from "./CurrencySection";
+import { DataCheckSection } from "./DataCheckSection";
+import { GeneralSettingsSection } from "./GeneralSettingsSection";
+import { registerSettingsSection, settingsSections } from "./settingsSections";
+
+export function SettingsScreen() {
+  return (
+    <div className="grid items-start gap-5 lg:grid-cols-2" data-testid="settings-screen">
+      {settingsSections().map(({ id, wide, Component }) => (
+        <div key={id} data-section={id} className={cn("min-w-0", wide && "lg:col-span-2")}>
+          <Component />
+        </div>
+      ))}
+    </div>
+  );
+}
+
+registerSettingsSection({ id: "currencies", order: 10, wide: true, Component: CurrencySection });
+registerSettingsSection({ id: "general", order: 20, Component: GeneralSettingsSection });
+registerSettingsSection({ id: "data", order: 30, Component: DataCheckSection });
+registerSettingsSection({ id: "company", order: 40, wide: true, Component: CompanySection });
+registerScreen("set", SettingsScreen);

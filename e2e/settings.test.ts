@@ -304,9 +304,15 @@ describe("currency management", () => {
       "AEDدرهم — AEDحذف",
     ]);
     expect(await page.getByLabel("كود العملة (مثال SAR)").inputValue()).toBe("");
-    // Added currencies can be removed while no account uses them.
+    // Added currencies can be removed while no account uses them, through the deletion prompt.
     await page.locator("[data-currency='AED']").getByRole("button", { name: "حذف" }).click();
+    await page.getByTestId("delete-reason").fill("اتضافت غلط");
+    await page.getByTestId("delete-confirm").click();
     await expect.poll(async () => (await storedSettings(page)).cur).toEqual({});
+    const audit = await page.evaluate(() =>
+      JSON.parse(localStorage.getItem("acct.aud.v1") ?? "[]"),
+    );
+    expect(audit[0]).toMatchObject({ why: "اتضافت غلط" });
   });
 
   it("marks used currencies and keeps a used one from deletion", async () => {

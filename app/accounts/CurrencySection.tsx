@@ -2,6 +2,7 @@
 // currency and choosing the base currency for totals.
 import { useMemo, useState } from "react";
 import { useSharedKey } from "../core/shell/shared";
+import { useDeletion } from "../core/activity/DeletionPrompt";
 import { Button } from "../core/ui/Button";
 import { Card } from "../core/ui/Card";
 import { Field, Select, TextInput } from "../core/ui/Field";
@@ -208,6 +209,7 @@ export function CurrencySection() {
   const codes = managedCurrencyCodes(settings.cur);
   const options = currencyTables().options;
   const base = effectiveBaseCurrency(settings);
+  const { ask, prompt } = useDeletion();
 
   const add = (code: string, name: string, symbol: string): boolean => {
     const change = addCurrency(settings.cur, code, name, symbol);
@@ -222,12 +224,22 @@ export function CurrencySection() {
 
   return (
     <Card title={CURRENCY_SECTION_TITLE} hint={CURRENCY_INTRO}>
+      {prompt}
       <div className="flex flex-col gap-5">
         <CurrencyList
           codes={codes}
           used={used}
           onRemove={(code) =>
-            update((current) => ({ ...current, cur: removeUserCurrency(current.cur, code, used) }))
+            void ask({
+              kind: "currency",
+              what: `عملة ${code} (${currencyName(code)})`,
+              sentence: `حذف عملة: ${code}`,
+              remove: () =>
+                update((current) => ({
+                  ...current,
+                  cur: removeUserCurrency(current.cur, code, used),
+                })),
+            })
           }
         />
         <div className="flex flex-col gap-3 rounded-xl bg-page/70 p-4">

@@ -16,6 +16,7 @@ export const AUDIT_KINDS = {
   order: "طلبات",
   csg: "بضاعة أمانة",
   pl: "قوائم أسعار",
+  currency: "عملات",
 } as const;
 
 export type AuditKind = keyof typeof AUDIT_KINDS;

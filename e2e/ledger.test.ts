@@ -120,6 +120,46 @@ describe("the demo customer", () => {
   });
 });
 
+describe("party details", () => {
+  it("edits the demo customer's phone and an unusual SWIFT, which is noted and saved anyway", async () => {
+    const page = await start();
+    await openScreen(page, "home");
+    await openParty(page, DEMO);
+    const details = page.getByTestId("party-details");
+    await expect(details.textContent()).resolves.toContain("حساب بالجنيه");
+    const phoneRow = page.getByTestId("contact-row").filter({ hasText: "رقم الموبايل" });
+    await expect(phoneRow.textContent()).resolves.toContain("غير مسجل");
+    await expect(details.getByRole("link", { name: "واتساب" }).count()).resolves.toBe(0);
+
+    await page.getByRole("button", { name: "تعديل بيانات الحساب والاتصال" }).click();
+    const form = page.getByTestId("details-form");
+    await form.getByLabel("رقم الموبايل", { exact: true }).fill(" 0100 123 4567 ");
+    await form.getByLabel("كود السويفت (SWIFT/BIC)").fill("nbe12");
+    await expect(form.textContent()).resolves.toContain(
+      "كود السويفت عادة 8 أو 11 حرف/رقم. تأكد منه قبل أي تحويل. هيتحفظ زي ما كتبته.",
+    );
+    await page.getByRole("button", { name: "حفظ", exact: true }).click();
+    await form.waitFor({ state: "detached" });
+    await expect(phoneRow.textContent()).resolves.toContain("0100 123 4567");
+    await expect(details.getByRole("link", { name: "واتساب" }).getAttribute("href")).resolves.toBe(
+      "https://wa.me/201001234567",
+    );
+
+    await reload(page);
+    const slot = (await readKey(page, "acct.slot1.v1")) as SeedParty[];
+    expect(slot[0]).toMatchObject({ ph: "0100 123 4567", swift: "NBE12" });
+    expect(slot[0]?.e).toHaveLength(3);
+    await openScreen(page, "home");
+    await openParty(page, DEMO);
+    await expect(
+      page.getByTestId("contact-row").filter({ hasText: "رقم الموبايل" }).textContent(),
+    ).resolves.toContain("0100 123 4567");
+    await expect(
+      page.getByTestId("contact-row").filter({ hasText: "SWIFT" }).textContent(),
+    ).resolves.toContain("NBE12");
+  });
+});
+
 describe("ledger entries", () => {
   it("a sale of 5 × 10 posts a debit of 50; editing the price to 12 makes it 60", async () => {
     const page = await start();

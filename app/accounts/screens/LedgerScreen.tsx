@@ -28,6 +28,7 @@ import { DeletionPrompt, type DeletionRequest } from "./DeletionPrompt";
 import { EditEntryDialog } from "./EditEntryDialog";
 import { EntryForm } from "./EntryForm";
 import { PartyChooser } from "./PartyChooser";
+import { PartyDetailsCard } from "./PartyDetailsCard";
 import { selectParty, useSelectedPartyId } from "../selection";
 import { useLedgerActions, type LedgerActions } from "./useLedgerActions";
 import { useParties } from "./useParties";
@@ -312,6 +313,7 @@ export function LedgerScreen() {
       <LedgerHeader party={party} parties={parties} />
       <EntriesTable party={party} onEdit={setEditing} onDelete={askDeleteEntry} />
       <NewEntry party={party} actions={actions} />
+      <PartyDetailsCard party={party} actions={actions} />
       {can("del") && (
         <Card title="حذف العميل">
           <div className="flex flex-wrap items-center justify-between gap-3">

@@ -32,19 +32,23 @@ area="${width}x${height}+${x}+${y}"
 curl -sf "http://127.0.0.1:38417/index.html" | grep -q 'src="./app.js"' || fail "page not served"
 [ "$(curl -sf http://127.0.0.1:38417/__ver)" = "2.17.128" ] || fail "wrong version answered"
 
-# The page marks itself ready by drawing: wait until the window is no longer one flat colour.
+# The page marks itself ready by drawing: after the splash, the shell draws dark text on a
+# light page inside the window.
 shot="$artifacts/window.png"
-for _ in $(seq 1 40); do
+colours=0
+dark=0
+for _ in $(seq 1 60); do
   import -window root "$shot"
-  colours="$(convert "$shot" -crop "$area" +repage -format '%k' info: 2>/dev/null ||
-    echo 0)"
-  [ "$colours" -gt 8 ] && break
+  colours="$(convert "$shot" -crop "$area" +repage -format '%k' info: 2>/dev/null || echo 0)"
+  dark="$(convert "$shot" -crop "$area" +repage -colorspace Gray -threshold 40% -negate \
+    -format '%[fx:mean*w*h]' info: 2>/dev/null || echo 0)"
+  [ "$colours" -gt 8 ] && awk -v d="$dark" 'BEGIN{exit !(d > 200)}' && break
   sleep 0.25
 done
 [ "$colours" -gt 8 ] || fail "the window stayed blank ($colours colours)"
-# The app draws its heading and the ready word only once it has started: dark text on a light
-# page, inside the window.
-dark="$(convert "$shot" -crop "$area" +repage -colorspace Gray -threshold 40% -negate -format '%[fx:mean*w*h]' info:)"
 awk -v d="$dark" 'BEGIN{exit !(d > 200)}' || fail "no text drawn ($dark dark pixels)"
+# The kept screenshot shows the main screen, after the start-up splash has gone.
+sleep 2.5
+import -window root "$shot"
 kill -0 "$pid" || fail "the program ended"
 echo "window $window ${width}x${height}, $colours colours, $dark dark pixels, screenshot $shot"

@@ -264,7 +264,8 @@ describe("the More screen", () => {
 
 describe("the data table", () => {
   it("draws only the rows in view of 10,000 and scrolls to the last one", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home"], table: 10_000 } });
+    // A stand-in screen: the probe only fills ids that no real screen has registered.
+    const page = await openSeeded({ [PROBE]: { screens: ["pos"], table: 10_000 } });
     const body = page.getByTestId("table-body");
     await body.waitFor();
     const drawn = () => body.locator("[role='row']").count();

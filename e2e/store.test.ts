@@ -221,19 +221,19 @@ describe("loading in the browser", () => {
     const page = await freshPage();
     const older = [{ id: "p-1", n: "محمد", e: [{ d: "5/3/2026", db: 100 }] }];
     const first = await page.evaluate(async (older) => {
-      localStorage.setItem("acct.slot2.v1", JSON.stringify(older));
-      const handle = window.__kvStore.openKey<unknown[]>("acct.slot2.v1", []);
+      localStorage.setItem("acct.asg.v1", JSON.stringify(older));
+      const handle = window.__kvStore.openKey<unknown[]>("acct.asg.v1", []);
       await handle.ready;
       return {
         value: handle.value(),
-        left: localStorage.getItem("acct.slot2.v1"),
-        meta: await window.__idbRead("acct.slot2.v1:m"),
+        left: localStorage.getItem("acct.asg.v1"),
+        meta: await window.__idbRead("acct.asg.v1:m"),
       };
     }, older);
     expect(first).toMatchObject({ value: older, left: null, meta: { n: 1, seq: 1 } });
     await reload(page);
     const second = await page.evaluate(async () => {
-      const handle = window.__kvStore.openKey<unknown[]>("acct.slot2.v1", []);
+      const handle = window.__kvStore.openKey<unknown[]>("acct.asg.v1", []);
       await handle.ready;
       return handle.value();
     });

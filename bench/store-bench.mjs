@@ -8,7 +8,8 @@ import { chromium } from "playwright-core";
 
 const PAGE_URL = process.env.KV_PAGE_URL ?? "http://127.0.0.1:38417/index.html";
 const CHROMIUM = process.env.KV_CHROMIUM ?? "/usr/bin/chromium";
-const KEY = "acct.slot1.v1";
+// A large key no screen holds, so the benchmark is its only owner, as a slot is the shell's.
+const KEY = "acct.asg.v1";
 const RECORDS = Number(process.env.KV_BENCH_RECORDS ?? 100_000);
 const ROUNDS = 3;
 

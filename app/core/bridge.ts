@@ -256,8 +256,9 @@ export interface HostFailure {
   readonly why: "missing" | "failed";
 }
 
-async function callForText(name: DesktopName, args: string[]): Promise<HostText> {
-  const call = bound(name);
+/** Calls a host function that answers text; a missing function, a call that throws or
+ * rejects, and an answer that is not text are told apart from every text answer. */
+export async function hostText(call: Bound | undefined, args: string[]): Promise<HostText> {
   if (!call) return { ok: false, why: "missing" };
   try {
     const answer = await call(...args);
@@ -265,6 +266,10 @@ async function callForText(name: DesktopName, args: string[]): Promise<HostText>
   } catch {
     return { ok: false, why: "failed" };
   }
+}
+
+function callForText(name: DesktopName, args: string[]): Promise<HostText> {
+  return hostText(bound(name), args);
 }
 
 /** Save dialog for a backup file: the saved path, or "" when cancelled or not written. */

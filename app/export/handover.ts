@@ -5,6 +5,7 @@ import {
   type DesktopExport,
   androidBridge,
   desktopExport,
+  hostText,
 } from "../core/bridge";
 import { cleanFileName } from "./cells";
 import { BOM } from "./spreadsheet";
@@ -79,13 +80,9 @@ export async function callDesktopExport(
   name: string,
   data: string,
 ): Promise<DesktopResult> {
-  try {
-    const answer = await exporter(name, data);
-    if (typeof answer !== "string") return "failed";
-    return answer === "" ? "cancelled" : { saved: answer };
-  } catch {
-    return "failed";
-  }
+  const answer = await hostText(exporter, [name, data]);
+  if (!answer.ok) return "failed";
+  return answer.text === "" ? "cancelled" : { saved: answer.text };
 }
 
 function logQuietly(env: HandoverEnv, sentence: string): void {

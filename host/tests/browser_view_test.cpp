@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace kv::platform {
 namespace {
 
@@ -30,40 +32,7 @@ namespace fs = std::filesystem;
 
 using Pages = std::map<std::string, std::string>;
 
-// A loopback server for a fixed set of pages on a random port.
-class PageServer {
- public:
-  explicit PageServer(Pages pages) : pages_(std::move(pages)) {
-    server_.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
-      const auto page = pages_.find(request.path);
-      if (page == pages_.end()) {
-        response.status = 404;
-        return;
-      }
-      if (page->second.starts_with("redirect:")) {
-        response.set_redirect(page->second.substr(9));
-        return;
-      }
-      response.set_content(page->second, "text/html; charset=utf-8");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~PageServer() {
-    server_.stop();
-    thread_.join();
-  }
-  PageServer(const PageServer&) = delete;
-  PageServer& operator=(const PageServer&) = delete;
-
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  std::map<std::string, std::string> pages_;
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-};
+using test::PageServer;
 
 class BrowserViewTest : public ::testing::Test {
  protected:

@@ -25,31 +25,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// Serves one page on a random loopback port.
-class PageServer {
- public:
-  explicit PageServer(std::string page) : page_(std::move(page)) {
-    server_.Get("/index.html", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(page_, "text/html; charset=utf-8");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~PageServer() {
-    server_.stop();
-    thread_.join();
-  }
-  PageServer(const PageServer&) = delete;
-  PageServer& operator=(const PageServer&) = delete;
-
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  std::string page_;
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-};
+using test::PageServer;
 
 // The page keeps its own registry, as the application does: a map from id to the waiting
 // call, answers for unknown ids counted as strays. `calls` runs in order and is reported.
@@ -89,7 +65,7 @@ class DriveCallbackViewTest : public ::testing::Test {
 
   // Opens the page in a window with the bridge bound and returns the page's one report.
   json runPage(const std::string& page, bool updOn) {
-    PageServer server(page);
+    PageServer server({{"/index.html", page}});
     auto created = platform::createBrowserView({.title = "اختبار",
                                                 .width = 800,
                                                 .height = 600,

@@ -1,10 +1,12 @@
 #include "support/test_support.h"
 
 #include <curl/curl.h>
+#include <httplib.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -99,6 +101,33 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
 }
 
 }  // namespace
+
+PageServer::PageServer(std::map<std::string, std::string> pages)
+    : pages_(std::move(pages)), server_(std::make_unique<httplib::Server>()) {
+  server_->Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+    const auto page = pages_.find(request.path);
+    if (page == pages_.end()) {
+      response.status = 404;
+      return;
+    }
+    if (page->second.starts_with("redirect:")) {
+      response.set_redirect(page->second.substr(9));
+      return;
+    }
+    response.set_content(page->second, "text/html; charset=utf-8");
+  });
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop() before the loop has started would be missed and the join would never return.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+PageServer::~PageServer() {
+  server_->stop();
+  thread_.join();
+}
+
+std::string PageServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 HttpAnswer httpGet(const std::string& url) {
   HttpAnswer answer;

@@ -1,9 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+namespace httplib {
+class Server;
+}
 
 namespace kv::test {
 
@@ -40,6 +47,23 @@ struct HttpAnswer {
   std::string body;
   std::string cacheControl;
   std::string contentType;
+};
+
+// Serves a fixed set of pages (path -> HTML, or "redirect:" + address) on a random loopback
+// port, until destroyed.
+class PageServer {
+ public:
+  explicit PageServer(std::map<std::string, std::string> pages);
+  ~PageServer();
+  PageServer(const PageServer&) = delete;
+  PageServer& operator=(const PageServer&) = delete;
+  std::string origin() const;
+
+ private:
+  std::map<std::string, std::string> pages_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
 };
 
 // GET with the path sent as written (no dot-segment folding), 5 s limit.

@@ -68,8 +68,8 @@ e2e:
 	KELVORA_HOST=$(TEST_BUILD_DIR)/Kelvora scripts/isolated npx vitest run -c vitest.e2e.config.ts
 
 # Prints figures only; never part of `make test`.
-bench: all
-	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora
+bench: all host-test-build
+	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora $(TEST_BUILD_DIR)/Kelvora
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) web web-test

@@ -1,13 +1,16 @@
-# Kelvora: `make` builds build/Kelvora, `make run` sets up, builds and starts it,
-# `make test` sets up, builds and runs every check.
+# Kelvora: `make` builds the release executable build/Kelvora, `make run` sets up, builds and
+# starts it, `make test` sets up, builds both builds and runs every check. The test build in
+# build-test/ is the host with its test hooks (endpoint overrides, automation) and the host
+# tests; every test runs against it, never against the release executable.
 BUILD_DIR ?= build
+TEST_BUILD_DIR ?= build-test
 JOBS ?= 2
 # Build settings shared by the app build and the host build.
 APP_VC ?= 188
 HOST_SOURCES := $(shell git ls-files 'host/*.cpp' 'host/*.h' 2>/dev/null)
 TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
 
-.PHONY: all setup web host run test check format lint types unit host-tests window-tests e2e bench clean
+.PHONY: all setup web host host-test-build run test check format lint types unit host-tests window-tests e2e bench clean
 
 all: host
 
@@ -18,15 +21,24 @@ web:
 	KELVORA_APP_VC=$(APP_VC) npm run build
 
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC) \
+		-DKELVORA_TEST_HOOKS=OFF -DKELVORA_TESTS=OFF
+
+$(TEST_BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC) \
+		-DKELVORA_TEST_HOOKS=ON -DKELVORA_TESTS=ON \
+		-DKELVORA_RELEASE_EXE=$(abspath $(BUILD_DIR))/Kelvora
 
 host: web $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
+host-test-build: web $(TEST_BUILD_DIR)/CMakeCache.txt
+	cmake --build $(TEST_BUILD_DIR) -j$(JOBS)
+
 run: setup all
 	$(BUILD_DIR)/Kelvora
 
-test: setup all
+test: setup all host-test-build
 	$(MAKE) check
 
 check: format lint types unit host-tests window-tests e2e
@@ -37,7 +49,7 @@ format:
 	npx prettier --check .
 
 lint:
-	clang-tidy --quiet -p $(BUILD_DIR) $(TIDY_SOURCES)
+	clang-tidy --quiet -p $(TEST_BUILD_DIR) $(TIDY_SOURCES)
 	npx eslint .
 
 types:
@@ -47,17 +59,17 @@ unit:
 	npx vitest run
 
 host-tests:
-	ctest --test-dir $(BUILD_DIR) -L host --output-on-failure
+	ctest --test-dir $(TEST_BUILD_DIR) -L host --output-on-failure
 
 window-tests:
-	scripts/isolated ctest --test-dir $(BUILD_DIR) -L window --output-on-failure
+	scripts/isolated ctest --test-dir $(TEST_BUILD_DIR) -L window --output-on-failure
 
 e2e:
-	scripts/isolated npx vitest run -c vitest.e2e.config.ts
+	KELVORA_HOST=$(TEST_BUILD_DIR)/Kelvora scripts/isolated npx vitest run -c vitest.e2e.config.ts
 
 # Prints figures only; never part of `make test`.
 bench: all
 	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora
 
 clean:
-	rm -rf $(BUILD_DIR) web
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) web

@@ -240,7 +240,7 @@ class AssetServer::Listener final : public httplib::Server {
     std::array<char, 16384> sink{};
     std::size_t drained = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (drained < 1024 * 1024 && std::chrono::steady_clock::now() < until) {
+    while (drained < std::size_t{1024} * 1024 && std::chrono::steady_clock::now() < until) {
       pollfd entry{.fd = socket, .events = POLLIN, .revents = 0};
       if (::poll(&entry, 1, 100) <= 0) break;
       const ssize_t got = ::recv(socket, sink.data(), sink.size(), 0);

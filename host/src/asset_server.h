@@ -35,7 +35,7 @@ struct AssetServerOptions {
 // within the options' request time and kMaxRequestBytes.
 class AssetServer {
  public:
-  static constexpr std::size_t kMaxRequestBytes = 64 * 1024;
+  static constexpr std::size_t kMaxRequestBytes = std::size_t{64} * 1024;
   static constexpr std::chrono::seconds kWriteTime{5};
 
   explicit AssetServer(AssetServerOptions options);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -100,8 +101,12 @@ std::string lowerCase(std::string text) {
 class BoundedStream final : public httplib::Stream {
  public:
   BoundedStream(int socket, std::size_t budget, std::chrono::steady_clock::time_point deadline,
-                std::chrono::milliseconds writeLimit)
-      : socket_(socket), budget_(budget), deadline_(deadline), writeLimit_(writeLimit) {}
+                std::chrono::milliseconds writeLimit, std::function<bool()> stopping)
+      : socket_(socket),
+        budget_(budget),
+        deadline_(deadline),
+        writeLimit_(writeLimit),
+        stopping_(std::move(stopping)) {}
 
   bool is_readable() const override { return offset_ < filled_ || waitFor(POLLIN); }
   bool is_writable() const override { return waitFor(POLLOUT); }
@@ -157,23 +162,24 @@ class BoundedStream final : public httplib::Stream {
   bool timedOut() const { return timedOut_; }
 
  private:
+  // Waits in short slices, so that a stopping server is not held up by an idle client.
   bool waitFor(short events) const {
-    const auto now = std::chrono::steady_clock::now();
-    std::chrono::milliseconds limit = writeLimit_;
-    if (events == POLLIN) {
-      if (now >= deadline_) {
-        timedOut_ = true;
+    constexpr std::chrono::milliseconds kSlice{100};
+    const auto until =
+        events == POLLIN ? deadline_ : std::chrono::steady_clock::now() + writeLimit_;
+    while (!stopping_()) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        if (events == POLLIN) timedOut_ = true;
         return false;
       }
-      limit = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now);
+      pollfd entry{.fd = socket_, .events = events, .revents = 0};
+      const int ready = ::poll(&entry, 1, static_cast<int>(std::min(left, kSlice).count()));
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
     }
-    pollfd entry{.fd = socket_, .events = events, .revents = 0};
-    int ready = -1;
-    do {
-      ready = ::poll(&entry, 1, static_cast<int>(limit.count()));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0 && events == POLLIN) timedOut_ = true;
-    return ready > 0;
+    return false;
   }
 
   template <typename Query>
@@ -198,6 +204,7 @@ class BoundedStream final : public httplib::Stream {
   std::size_t budget_;
   std::chrono::steady_clock::time_point deadline_;
   std::chrono::milliseconds writeLimit_;
+  std::function<bool()> stopping_;
   std::array<char, 4096> buffer_{};
   std::size_t filled_ = 0;
   std::size_t offset_ = 0;
@@ -218,7 +225,7 @@ class AssetServer::Listener final : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t socket) override {
     BoundedStream stream(socket, kMaxRequestBytes, std::chrono::steady_clock::now() + requestTime_,
-                         kWriteTime);
+                         kWriteTime, [this] { return svr_sock_ == INVALID_SOCKET; });
     bool closed = false;
     const bool answered = process_request(stream, /*close_connection=*/true, closed, nullptr);
     if (stream.overBudget() || stream.timedOut()) {

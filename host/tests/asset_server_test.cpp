@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -474,6 +475,17 @@ TEST(AssetServer, ARequestThatDoesNotArriveInTimeIsDropped) {
   ASSERT_TRUE(connection.send("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1"));
   EXPECT_EQ(statusOf(connection.readAll()), 408);
   EXPECT_EQ(served.get("/index.html").status, 200);
+}
+
+TEST(AssetServer, StoppingDoesNotWaitForAnIdleClient) {
+  auto served = std::make_unique<ServedTree>(std::function<fs::path()>{}, std::chrono::minutes(1));
+  const RawConnection idle(served->port());
+  ASSERT_TRUE(idle.send("GET /index.html HTTP/1.1\r\n"));  // and then nothing
+  // Connections are taken in order, so the idle one is in a serving task by now.
+  EXPECT_EQ(served->get("/index.html").status, 200);
+  auto stopped = std::async(std::launch::async, [&served] { served.reset(); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "stopping waited for the idle client's request time";
 }
 
 TEST(AssetServer, RelativePathsOfRequestTargets) {

@@ -2,6 +2,7 @@
 // the embedded tree, open the window and hand the page its bridge functions.
 #include <chrono>
 #include <cstddef>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,12 +30,17 @@ constexpr const char* kCaption = "كلفورا";
 constexpr const char* kRuntimeMissing =
     "WebView2 Runtime is required (it comes with Windows 11 and recent Windows 10). Install it "
     "from Microsoft: Evergreen WebView2 Runtime.";
+constexpr const char* kNoDisplay = "مفيش شاشة متاحة (DISPLAY). شغّل البرنامج من سطح المكتب.";
 
 std::filesystem::path hostDataDir() { return kv::platform::roamingConfigDir() / "Kelvora"; }
 
 }  // namespace
 
 int main() {
+  if (!kv::platform::displayAvailable()) {
+    std::cerr << kCaption << ": " << kNoDisplay << '\n';
+    return 1;
+  }
   const kv::BuildInfo& build = kv::buildInfo();
   const std::string version(build.appVer);
   const std::string origin(kv::kOrigin);

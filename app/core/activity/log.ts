@@ -1,7 +1,7 @@
 // The one owner in memory of the activity log and the audit trail. Every part of the
 // application appends through log() and audit(); the screens read the same handles.
 import { currentUser } from "../permissions";
-import { type KeyHandle, openKey } from "../store";
+import { type KeyHandle, RESCUE_PREFIX, openKey, rawDel, rawGet, rawSet } from "../store";
 import {
   type Actor,
   ACTIVITY_KEY,
@@ -31,8 +31,58 @@ function actor(): Actor | null {
 
 /** The activity log's handle, opened on first use and kept for the life of the page. */
 export function activityHandle(): KeyHandle<readonly ActivityRecord[]> {
-  activity ??= openKey<readonly ActivityRecord[]>(ACTIVITY_KEY, []);
+  if (!activity) {
+    const handle = openKey<readonly ActivityRecord[]>(ACTIVITY_KEY, []);
+    activity = handle;
+    void handle.ready.then(() => {
+      if (activity === handle) mergeParked(handle);
+    });
+  }
   return activity;
+}
+
+// While the stored log is damaged it is shown read-only; new sentences are parked here, next
+// to the rescue copies (so a wipe removes them too), and join the log once it is readable.
+const PARKED_KEY = RESCUE_PREFIX + ACTIVITY_KEY + ".parked";
+
+interface Parked {
+  readonly sentence: string;
+  readonly actor: Actor | null;
+  readonly t: number;
+}
+
+/** Sentences waiting for the damaged log to be readable again, oldest first. */
+export function parkedSentences(): readonly Parked[] {
+  try {
+    const value: unknown = JSON.parse(rawGet(PARKED_KEY) ?? "[]");
+    return Array.isArray(value) ? (value as Parked[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+function park(item: Parked): void {
+  rawSet(PARKED_KEY, JSON.stringify([...parkedSentences(), item]));
+}
+
+function mergeParked(handle: KeyHandle<readonly ActivityRecord[]>): void {
+  const parked = parkedSentences();
+  if (parked.length === 0 || handle.writable()) return;
+  handle.set((list) => {
+    let next = activityList(list);
+    for (const item of parked) next = appendActivity(next, item.sentence, item.actor, item.t);
+    return next;
+  });
+  rawDel(PARKED_KEY);
+}
+
+/** The warning beside the chain status while the stored log is damaged. */
+export function damagedLogText(damage: string, parked: number): string {
+  const where = damage.replace(/^integrity:/, "");
+  return (
+    `جزء من السجل على الجهاز ده تالف (${where})، فالسجل معروض للقراءة بس.` +
+    (parked > 0 ? ` ${parked} عملية جديدة محفوظة على جنب لحد ما السجل يتصلح.` : "")
+  );
 }
 
 /** The audit trail's handle, opened on first use and kept for the life of the page. */
@@ -84,6 +134,10 @@ export function log(sentence: string): void {
         if (activity === handle) drainPending(handle);
       });
     }
+    return;
+  }
+  if (handle.writable()) {
+    park({ sentence, actor: who, t: now });
     return;
   }
   handle.set((list) => appendActivity(activityList(list), sentence, who, now));

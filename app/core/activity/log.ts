@@ -1,7 +1,7 @@
 // The one owner in memory of the activity log and the audit trail. Every part of the
 // application appends through log() and audit(); the screens read the same handles.
 import { currentUser } from "../permissions";
-import { type KeyHandle, openKey } from "../store";
+import { type KeyHandle, STORAGE_FULL, openKey, rawGet } from "../store";
 import {
   type Actor,
   ACTIVITY_KEY,
@@ -95,6 +95,46 @@ export function audit(kind: string, what: string, why: string): AuditRecord {
   auditHandle().set((list) => prependAudit(auditList(list), record));
   latestAudit = { at: record.at, why: record.why };
   return record;
+}
+
+export const AUDIT_NOT_STORED = "مفيش حذف حصل: سجل الحذف ما اتحفظش. " + STORAGE_FULL;
+
+export interface AuditOutcome {
+  /** Id of the stored record; "" when nothing was stored. */
+  readonly id: string;
+  /** "" when stored, else why not. */
+  readonly message: string;
+}
+
+/** Whether the stored trail begins with this record, as a write of it leaves it. */
+function storedFirst(record: AuditRecord): boolean {
+  const head = JSON.stringify([record]).slice(0, -1);
+  const text = rawGet(AUDIT_KEY);
+  return text !== null && (text === head + "]" || text.startsWith(head + ","));
+}
+
+/**
+ * The audit record of a deletion, checked in storage: a deletion may only run once its
+ * record is really kept. When it was not stored, it is taken back out of memory too and the
+ * last-audit memory forgets it.
+ */
+export function auditDeletion(kind: string, what: string, why: string): AuditOutcome {
+  const record = audit(kind, what, why);
+  if (storedFirst(record)) return { id: record.id, message: "" };
+  withdrawAudit(record.id);
+  return { id: "", message: AUDIT_NOT_STORED };
+}
+
+/**
+ * Takes back an audit record whose deletion did not happen, and forgets the last-audit
+ * memory, so the recycle bin never files an unrelated removal under this reason.
+ */
+export function withdrawAudit(id: string): void {
+  latestAudit = null;
+  if (!id) return;
+  const handle = auditHandle();
+  if (!handle.value().some((record) => record.id === id)) return;
+  handle.set((list) => auditList(list).filter((record) => record.id !== id));
 }
 
 /** Time and reason of the latest audit record of this page, for the recycle bin. */

@@ -9,7 +9,7 @@ import { sharePdf } from "../export/pdf-share";
 import { MSG_PREPARING_PDF } from "../export/report-pdf";
 import { csvText, spreadsheetXml } from "../export/spreadsheet";
 import { paintStatement } from "../export/statement-painter";
-import { balanceText } from "./balance";
+import { balanceText, sidedMoneyText } from "./balance";
 import { currencyName } from "./currency";
 import { fullDateText } from "./dates";
 import { AGEING_LABELS } from "./oldestCharge";
@@ -46,6 +46,7 @@ import {
   SAFETY_WARNING,
   clampPage,
   contactLines,
+  finalFigure,
   flippedMode,
   goodsModeText,
   isQuickPeriodOn,
@@ -293,7 +294,9 @@ export function StatementScreen(props: StatementScreenProps) {
       <section className="grid gap-3 rounded-xl border border-line bg-card p-4 shadow-xs sm:grid-cols-4 print:hidden">
         <div>
           <div className="text-xs text-mute">رصيد أول الفترة</div>
-          <div className="font-semibold">{signedMoneyText(statement.opening ?? 0)}</div>
+          <div className="font-semibold" data-testid="stmt-opening">
+            {sidedMoneyText(statement.opening ?? 0)}
+          </div>
         </div>
         <div>
           <div className="text-xs text-mute">مدين ({figures.debitRows})</div>
@@ -306,7 +309,7 @@ export function StatementScreen(props: StatementScreenProps) {
         <div>
           <div className="text-xs text-mute">الرصيد النهائي</div>
           <div className="font-semibold" data-testid="stmt-final">
-            {signedMoneyText(statement.last)} {statement.state}
+            {finalFigure(statement)}
           </div>
         </div>
         {figures.chart.length > 0 && (
@@ -314,8 +317,8 @@ export function StatementScreen(props: StatementScreenProps) {
             <div className="text-sm font-semibold">تطور الرصيد</div>
             <BalanceChart values={figures.chart} />
             <div className="flex justify-between text-xs text-mute">
-              <span>أعلى رصيد: {signedMoneyText(figures.peak)}</span>
-              <span>آخر رصيد: {signedMoneyText(figures.chart[figures.chart.length - 1]!)}</span>
+              <span>أعلى رصيد: {moneyText(figures.peak)}</span>
+              <span>آخر رصيد: {sidedMoneyText(figures.chart[figures.chart.length - 1]!)}</span>
             </div>
           </div>
         )}

@@ -63,7 +63,7 @@ import {
   withGoodsMode,
   type KindFilter,
 } from "./statementView";
-import { moneyText, signedMoneyText } from "./values";
+import { moneyText, quantityText, signedMoneyText } from "./values";
 
 export interface StatementScreenProps {
   /** The party chosen in its ledger; none shows the hint to choose one. */
@@ -81,7 +81,8 @@ export interface StatementScreenProps {
 const cell = "num border-b border-line px-2 py-1 text-center";
 
 const dash = (n: number | undefined): string => (n ? moneyText(n) : "-");
-const quantity = (n: number | undefined): string => (n ? String(n) : "-");
+const quantity = (n: number | undefined): string => (n ? quantityText(n) : "-");
+const price = (n: number | undefined): string => (n ? String(n) : "-");
 
 function BalanceChart({ values }: { readonly values: readonly number[] }) {
   const width = 320;
@@ -228,7 +229,7 @@ export function StatementScreen(props: StatementScreenProps) {
       <td className={cell}>{dash(r.cr)}</td>
       <td className={cell}>{quantity(r.qi)}</td>
       <td className={cell}>{quantity(r.qo)}</td>
-      <td className={cell}>{quantity(r.p)}</td>
+      <td className={cell}>{price(r.p)}</td>
       <td className={cell + (r.bal < 0 ? " font-semibold text-red-700" : "")}>
         {signedMoneyText(r.bal)}
       </td>

@@ -128,6 +128,24 @@ describe("paintStatementPages", () => {
     expect(texts(last).some((d) => d.s === "25" && d.font?.startsWith("bold"))).toBe(true);
   });
 
+  it("writes quantities with three decimals and totals them without float noise", async () => {
+    const rows: StatementRow[] = [
+      { d: "1/2/2026", t: "وارد", qi: 0.1, bal: 0 },
+      { d: "2/2/2026", t: "وارد", qi: 0.2, bal: 0 },
+      { d: "3/2/2026", t: "صادر", qo: 2.125, p: 4, db: 8.5, bal: 8.5 },
+    ];
+    const env = recordingEnv();
+    await paintStatementPages(statement(rows), EGP, BRAND, env);
+    const shown = texts(env.contexts[0]!).map((d) => d.s);
+    expect(shown).toContain("2.125"); // money text would say 2.13
+    expect(shown).toContain("-1.825"); // running quantity balance keeps its sign
+    const bold = texts(env.contexts[0]!)
+      .filter((d) => d.font?.startsWith("bold"))
+      .map((d) => d.s);
+    expect(bold).toEqual(expect.arrayContaining(["0.3", "2.125", "-1.825"]));
+    expect(shown.some((s) => /0000|9999/.test(s ?? ""))).toBe(false);
+  });
+
   it.each([
     [1240, 1754, "0 0 595 842", moneyRows(3)],
     [1754, 1240, "0 0 842 595", [{ d: "1/2", t: "وارد", qi: 4, bal: 0 }]],

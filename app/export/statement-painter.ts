@@ -1,6 +1,6 @@
 // Paints an account statement: portrait A4, or landscape with goods columns when any row
 // moves a quantity; then wraps the pages into a PDF.
-import { moneyText, signedMoneyText } from "../accounts/values";
+import { moneyText, quantityText, signedMoneyText } from "../accounts/values";
 import type { BrandIdentity } from "./document-painter";
 import {
   type LoadedImage,
@@ -55,6 +55,12 @@ const SIGN_LEFT = "توقيع واعتماد الطرف الآخر";
 const OPENING = "رصيد أول الفترة";
 
 const amountOrEmpty = (n: number | undefined): string => (n ? moneyText(n) : "");
+const quantityOrEmpty = (n: number | undefined): string => (n === undefined ? "" : quantityText(n));
+
+/** Quantities add up in thousandths at every step, so 0.1 + 0.2 totals 0.3. */
+function round3(x: number): number {
+  return Math.floor(x * 1000 + 0.5) / 1000;
+}
 
 function two(n: number): string {
   return String(n).padStart(2, "0");
@@ -72,7 +78,7 @@ export function quantityBalances(rows: readonly StatementRow[]): (number | undef
   let balance = 0;
   return rows.map((r) => {
     if (r.qi === undefined && r.qo === undefined) return undefined;
-    balance = Math.round((balance + (r.qi ?? 0) - (r.qo ?? 0)) * 1000) / 1000;
+    balance = round3(balance + (r.qi ?? 0) - (r.qo ?? 0));
     return balance;
   });
 }
@@ -248,9 +254,9 @@ function paintPortrait(
     const base = [String(i + 1), row.d, ""];
     const goods = prices
       ? [
-          row.qi === undefined ? "" : String(row.qi),
-          row.qo === undefined ? "" : String(row.qo),
-          quantities[i] === undefined ? "" : String(quantities[i]),
+          quantityOrEmpty(row.qi),
+          quantityOrEmpty(row.qo),
+          quantityOrEmpty(quantities[i]),
           price,
           value,
         ]
@@ -412,9 +418,9 @@ function paintLandscape(
     lines.forEach((line, n) => out.text(line, columns[2]!.right - 18, y + 22 * n, 21));
     cell(3, amountOrEmpty(row.db), y);
     cell(4, amountOrEmpty(row.cr), y);
-    cell(5, row.qi === undefined ? "" : String(row.qi), y);
-    cell(6, row.qo === undefined ? "" : String(row.qo), y);
-    cell(7, quantities[i] === undefined ? "" : String(quantities[i]), y);
+    cell(5, quantityOrEmpty(row.qi), y);
+    cell(6, quantityOrEmpty(row.qo), y);
+    cell(7, quantityOrEmpty(quantities[i]), y);
     cell(8, row.p === undefined ? "" : String(row.p), y);
     cell(9, signedMoneyText(row.bal), y);
     v += height;
@@ -423,15 +429,15 @@ function paintLandscape(
   if (1090 - v < 200) newPage();
   out.rect(70, v, 1614, 3, GREEN);
   out.rect(70, v + 3, 1614, 54, "#e6f2ed");
-  const totalIn = st.rows.reduce((sum, r) => sum + (r.qi ?? 0), 0);
-  const totalOut = st.rows.reduce((sum, r) => sum + (r.qo ?? 0), 0);
+  const totalIn = st.rows.reduce((sum, r) => round3(sum + (r.qi ?? 0)), 0);
+  const totalOut = st.rows.reduce((sum, r) => round3(sum + (r.qo ?? 0)), 0);
   const y = v + 38;
   cell(1, "الإجمالي", y, true);
   cell(3, moneyText(st.tdb), y, true);
   cell(4, moneyText(st.tcr), y, true);
-  cell(5, String(totalIn), y, true);
-  cell(6, String(totalOut), y, true);
-  cell(7, String(Math.round((totalIn - totalOut) * 1000) / 1000), y, true);
+  cell(5, quantityText(totalIn), y, true);
+  cell(6, quantityText(totalOut), y, true);
+  cell(7, quantityText(round3(totalIn - totalOut)), y, true);
   v += 100;
   out.text(`الرصيد النهائي: ${finalLine}`, 1684, v, 32, { bold: true, color: GREEN });
   v += 40;

@@ -15,6 +15,7 @@ import {
   NO_PARTY_SELECTED,
   amountCell,
   hasGoods,
+  quantityCell,
   ledgerTotals,
   warningBox,
 } from "../partyViews";
@@ -134,14 +135,14 @@ function EntriesTable({
           title: "وارد",
           width: "4rem",
           numeric: true,
-          cell: (row) => amountCell(row.qi),
+          cell: (row) => quantityCell(row.qi),
         },
         {
           key: "qo",
           title: "صادر",
           width: "4rem",
           numeric: true,
-          cell: (row) => amountCell(row.qo),
+          cell: (row) => quantityCell(row.qo),
         },
         {
           key: "p",

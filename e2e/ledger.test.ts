@@ -245,6 +245,42 @@ describe("ledger entries", () => {
   });
 });
 
+describe("a blocked party", () => {
+  it("an override holds for its party only: after another party, it asks again", async () => {
+    const page = await start();
+    const blocked = (id: string, name: string) => ({
+      id,
+      name,
+      cur: "EGP",
+      e: [],
+      blk: true,
+      trust: "r",
+      wlv: "r",
+    });
+    await writeKeys(page, {
+      "acct.slot1.v1": [blocked("c-a", "تاجر محظور أ"), blocked("c-b", "تاجر محظور ب")],
+    });
+    await reload(page);
+    await openScreen(page, "home");
+    await openParty(page, "تاجر محظور أ");
+    const override = page.getByRole("button", { name: "تجاوز الحظر لمرة (بصلاحية صاحب النشاط)" });
+    await override.click();
+    await page.getByTestId("entry-text").waitFor();
+
+    // With few parties the ledger's chooser is a plain list.
+    const choose = async (id: string, name: string) => {
+      await page.getByTestId("party-list").selectOption(id);
+      await expect.poll(() => page.getByTestId("ledger-name").textContent()).toBe(name);
+    };
+    await choose("c-b", "تاجر محظور ب");
+    await override.waitFor();
+    expect(await page.getByTestId("entry-text").count()).toBe(0);
+    await choose("c-a", "تاجر محظور أ");
+    await override.waitFor();
+    expect(await page.getByTestId("entry-text").count()).toBe(0);
+  });
+});
+
 describe("a full slot", () => {
   it("refuses to add a customer with the storage-full text and writes nothing", async () => {
     const page = await start();

@@ -243,9 +243,11 @@ function BlockControl({ party, actions }: { party: Party; actions: LedgerActions
   );
 }
 
+// Rendered with the party's id as its key: an override or a read warning belongs to the
+// party it was given for and ends as soon as another party is opened, so coming back to a
+// blocked party asks again.
 function NewEntry({ party, actions }: { party: Party; actions: LedgerActions }) {
   useCurrentUser();
-  // Overrides hold for the party they were given for, until another party is opened.
   const [override, setOverride] = useState("");
   const [readWarning, setReadWarning] = useState("");
   const cls = effectiveSafetyClass(party);
@@ -313,7 +315,7 @@ export function LedgerScreen() {
     <div className="flex flex-col gap-5" data-testid="ledger-screen">
       <LedgerHeader party={party} parties={parties} />
       <EntriesTable party={party} onEdit={setEditing} onDelete={askDeleteEntry} />
-      <NewEntry party={party} actions={actions} />
+      <NewEntry key={party.id} party={party} actions={actions} />
       <PartyDetailsCard party={party} actions={actions} />
       {can("del") && (
         <Card title="حذف العميل">

@@ -120,10 +120,18 @@ function EntriesTable({
         key: "t",
         title: "البيان",
         width: "minmax(7rem,1fr)",
+        // The description and its edit time are isolated from each other, with a visible
+        // gap: "… رقم 1" beside "1/1 00:00" would otherwise run together as "11/1".
         cell: (row) => (
-          <span title={row.t}>
-            {row.t}
-            {row.ts ? <span className="ms-2 text-xs text-mute">{editTime(row.ts)}</span> : null}
+          <span title={row.t} className="flex min-w-0 items-baseline gap-2">
+            <bdi className="min-w-0 truncate" data-testid="entry-text-cell">
+              {row.t}
+            </bdi>
+            {row.ts ? (
+              <bdi dir="ltr" className="num shrink-0 text-xs text-mute">
+                {editTime(row.ts)}
+              </bdi>
+            ) : null}
           </span>
         ),
       },

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setDeleteCheck } from "../ui/buttonGuard";
+import { STORAGE_FULL } from "../store";
 import { type StoreTestEnv, freshStoreEnv } from "../store/test-env";
 import { AUDIT_KEY } from "./audit";
 import {
@@ -197,11 +198,12 @@ describe("runDeletion", () => {
         "مكررة",
       );
       env.storage.failWrites = false;
-      expect(outcome).toEqual({ done: false, message: AUDIT_NOT_STORED });
+      expect(outcome).toEqual({ done: false, message: `${AUDIT_NOT_STORED} ${STORAGE_FULL}` });
       expect(remove).not.toHaveBeenCalled();
       expect(auditHandle().value()).toEqual([before]);
       expect(localStorage.getItem(AUDIT_KEY)).toBe(stored);
-      expect(lastAudit()).toBeNull();
+      // The last-audit memory still names the record that really is the latest.
+      expect(lastAudit()).toEqual({ at: before.at, why: before.why });
       expect(activityHandle().value()).toEqual([]);
     });
 

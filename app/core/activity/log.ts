@@ -1,7 +1,7 @@
 // The one owner in memory of the activity log and the audit trail. Every part of the
 // application appends through log() and audit(); the screens read the same handles.
 import { currentUser } from "../permissions";
-import { type KeyHandle, STORAGE_FULL, openKey, rawGet } from "../store";
+import { type KeyHandle, openKey } from "../store";
 import {
   type Actor,
   ACTIVITY_KEY,
@@ -97,7 +97,8 @@ export function audit(kind: string, what: string, why: string): AuditRecord {
   return record;
 }
 
-export const AUDIT_NOT_STORED = "مفيش حذف حصل: سجل الحذف ما اتحفظش. " + STORAGE_FULL;
+/** Start of the message when a deletion's audit record could not be stored. */
+export const AUDIT_NOT_STORED = "مفيش حذف حصل: سجل الحذف ما اتحفظش.";
 
 export interface AuditOutcome {
   /** Id of the stored record; "" when nothing was stored. */
@@ -106,23 +107,18 @@ export interface AuditOutcome {
   readonly message: string;
 }
 
-/** Whether the stored trail begins with this record, as a write of it leaves it. */
-function storedFirst(record: AuditRecord): boolean {
-  const head = JSON.stringify([record]).slice(0, -1);
-  const text = rawGet(AUDIT_KEY);
-  return text !== null && (text === head + "]" || text.startsWith(head + ","));
-}
-
 /**
- * The audit record of a deletion, checked in storage: a deletion may only run once its
- * record is really kept. When it was not stored, it is taken back out of memory too and the
- * last-audit memory forgets it.
+ * The audit record of a deletion, written through the store's checked write: a deletion may
+ * only run once its record is really kept. When it is refused, nothing changes, in memory or
+ * in the last-audit memory.
  */
 export function auditDeletion(kind: string, what: string, why: string): AuditOutcome {
-  const record = audit(kind, what, why);
-  if (storedFirst(record)) return { id: record.id, message: "" };
-  withdrawAudit(record.id);
-  return { id: "", message: AUDIT_NOT_STORED };
+  const record = buildAudit(kind, what, why, actor()?.name ?? "");
+  const handle = auditHandle();
+  const failure = handle.post(prependAudit(auditList(handle.value()), record), false);
+  if (failure) return { id: "", message: `${AUDIT_NOT_STORED} ${failure}` };
+  latestAudit = { at: record.at, why: record.why };
+  return { id: record.id, message: "" };
 }
 
 /**

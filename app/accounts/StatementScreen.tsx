@@ -5,7 +5,7 @@ import { PRODUCT_NAME } from "../core/shell/product";
 import { Button, Card, Check, Field, TextInput } from "../core/ui";
 import type { BrandIdentity } from "../export/document-painter";
 import { saveFile, printPage } from "../export/handover";
-import { sharePdf } from "../export/pdf-share";
+import { paintAndSharePdf } from "../export/pdf-share";
 import { MSG_PREPARING_PDF } from "../export/report-pdf";
 import { csvText, spreadsheetXml } from "../export/spreadsheet";
 import { paintStatement } from "../export/statement-painter";
@@ -180,12 +180,13 @@ export function StatementScreen(props: StatementScreenProps) {
     setBusy(true);
     toast(MSG_PREPARING_PDF);
     try {
-      const bytes = await paintStatement(
-        paintableStatement(doc),
-        statementCurrency(party.cur),
-        brand,
+      report(
+        await paintAndSharePdf(
+          () => paintStatement(paintableStatement(doc), statementCurrency(party.cur), brand),
+          statementFileName(party.name, "pdf", now),
+          title,
+        ),
       );
-      report(await sharePdf(statementFileName(party.name, "pdf", now), bytes, title));
     } finally {
       setBusy(false);
     }

@@ -5,13 +5,14 @@ import type { BrandIdentity } from "./document-painter";
 import {
   type LoadedImage,
   type Paint2D,
-  type PageSurface,
   type PaintEnv,
+  type TextMeasurer,
   browserPaintEnv,
   fitText,
   wrapWords,
 } from "./page-kit";
-import { pdfFromPages } from "./pdf";
+import { LaidOutPage, type PaintedPages, paintLaidOut } from "./page-layout";
+import { pdfFromJpegs } from "./pdf";
 
 /** One statement row as the account statement computes it. */
 export interface StatementRow {
@@ -83,18 +84,22 @@ export function quantityBalances(rows: readonly StatementRow[]): (number | undef
   });
 }
 
+/** The layout pass: pages that note their drawing, painted for real one at a time later. */
 class Pages {
-  readonly pages: PageSurface[] = [];
+  readonly pages: LaidOutPage[] = [];
   ctx!: Paint2D;
+  private readonly measurer: TextMeasurer;
   constructor(
     readonly env: PaintEnv,
     readonly width: number,
     readonly height: number,
-  ) {}
+  ) {
+    this.measurer = env.measurer();
+  }
   add(): void {
-    const page = this.env.newPage(this.width, this.height);
+    const page = new LaidOutPage(this.width, this.height, this.measurer);
     this.pages.push(page);
-    this.ctx = page.ctx;
+    this.ctx = page;
   }
   text(
     s: string,
@@ -117,7 +122,7 @@ class Pages {
   numbers(label: (i: number, n: number) => string, y: number): void {
     const n = this.pages.length;
     this.pages.forEach((page, i) => {
-      this.ctx = page.ctx;
+      this.ctx = page;
       this.text(label(i + 1, n), this.width / 2, y, 18, { color: "#777", align: "center" });
     });
   }
@@ -185,7 +190,7 @@ function paintPortrait(
   brand: BrandIdentity,
   logo: LoadedImage | null,
   env: PaintEnv,
-): PageSurface[] {
+): LaidOutPage[] {
   const out = new Pages(env, 1240, 1754);
   const prices = st.rows.some((r) => r.p !== undefined && r.p !== "");
   const columns = portraitColumns(prices);
@@ -341,7 +346,7 @@ function paintLandscape(
   brand: BrandIdentity,
   logo: LoadedImage | null,
   env: PaintEnv,
-): PageSurface[] {
+): LaidOutPage[] {
   const out = new Pages(env, 1754, 1240);
   const columns: { head: string; right: number; width: number }[] = [];
   let right = 1684;
@@ -466,17 +471,23 @@ function paintLandscape(
   return out.pages;
 }
 
-/** Paints the statement pages: landscape when any row moves a quantity, else portrait. */
+/**
+ * Paints the statement: landscape when any row moves a quantity, else portrait. The fonts
+ * are waited for, the pages laid out (so their count is known), then painted, encoded and
+ * released one at a time.
+ */
 export async function paintStatementPages(
   st: PaintableStatement,
   currency: StatementCurrency,
   brand: BrandIdentity,
   env: PaintEnv = browserPaintEnv(),
-): Promise<PageSurface[]> {
+): Promise<PaintedPages> {
+  await env.fontsReady();
   const logo = await env.loadImage(brand.logo).catch(() => null);
-  return hasQuantities(st)
-    ? paintLandscape(st, currency, brand, logo, env)
-    : paintPortrait(st, currency, brand, logo, env);
+  if (hasQuantities(st)) {
+    return paintLaidOut(paintLandscape(st, currency, brand, logo, env), 1754, 1240, env);
+  }
+  return paintLaidOut(paintPortrait(st, currency, brand, logo, env), 1240, 1754, env);
 }
 
 export async function paintStatement(
@@ -485,11 +496,6 @@ export async function paintStatement(
   brand: BrandIdentity,
   env: PaintEnv = browserPaintEnv(),
 ): Promise<Uint8Array> {
-  const pages = await paintStatementPages(st, currency, brand, env);
-  const [width, height] = hasQuantities(st) ? [1754, 1240] : [1240, 1754];
-  return pdfFromPages(
-    pages.map((p) => p.canvas),
-    width,
-    height,
-  );
+  const painted = await paintStatementPages(st, currency, brand, env);
+  return pdfFromJpegs(painted.jpegs, painted.width, painted.height);
 }

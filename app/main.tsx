@@ -5,9 +5,9 @@ import { App } from "./App";
 import { startAppearance } from "./core/appearance/apply";
 import { OAUTH_CLIENT } from "./core/oauth";
 import { installLastErrorCapture } from "./core/shell/lastError";
-import { installTestProbe } from "./core/shell/testProbe";
 import { startStore } from "./core/store";
 import { installStoreDiagnostics } from "./core/store/diagnostics";
+import { installExtras } from "./extras";
 import "./screens";
 
 // Keep the credentials object referenced so the bundler cannot drop it.
@@ -17,7 +17,7 @@ installLastErrorCapture();
 startStore();
 installStoreDiagnostics();
 startAppearance();
-installTestProbe();
+installExtras();
 
 const root = document.getElementById("root");
 if (root)

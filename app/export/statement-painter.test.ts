@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { signedMoneyText } from "../accounts/values";
+import { signedMoneyText } from "../core/values";
 import type { BrandIdentity } from "./document-painter";
 import type { HandoverEnv } from "./handover";
 import { paintAndSharePdf } from "./pdf-share";

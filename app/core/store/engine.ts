@@ -183,7 +183,7 @@ export function onCommit(listener: (notice: CommitNotice) => void): () => void {
 export type ConflictResolver = (names: readonly string[]) => Promise<void>;
 
 let resolveConflict: ConflictResolver = async (names) => {
-  for (const name of names) await loadStored(name, true);
+  for (const name of names) await reloadLargeKey(name);
 };
 
 export function setConflictResolver(resolver: ConflictResolver): void {
@@ -417,6 +417,23 @@ function integrityError(name: string, index: number | "m"): Error {
 }
 
 /**
+ * Loads a large key as another page left it, and makes the next write build on that stored
+ * state (its chunks and sequence number) instead of on what this page last wrote.
+ */
+export async function reloadLargeKey(name: string): Promise<LoadResult> {
+  const loaded = await loadStored(name, true);
+  return loaded.found ? { found: true, value: loaded.value } : loaded;
+}
+
+/** The stored value is the one to keep: a pending write of this key is dropped. */
+export function keepStored(name: string, value: unknown): void {
+  const state = states.get(name);
+  if (!state) return;
+  state.latest = value;
+  state.dirty = false;
+}
+
+/**
  * Loads a large key. Every chunk must be a string whose hash matches the meta record, else the
  * integrity error "integrity:" + name + ":" + index is thrown. The write state is rebuilt from
  * what was read, so the next write reuses every untouched chunk.
@@ -629,19 +646,19 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
     const refusal = writable();
     if (refusal) return refusal;
     if (wiped) return STORAGE_FULL;
-    if (local && large) {
+    if (local && (large || !afterCommit)) {
       // A fallen-back key has no later chance: the write must land now or not at all.
       if (!writeLocal(next)) return STORAGE_FULL;
-    } else if (local) {
-      if (afterCommit) afterPendingCommit(() => writeLocal(value));
-      else if (!writeLocal(next)) return STORAGE_FULL;
-    } else scheduleWrite(name, next);
+    }
     value = next;
+    if (local && !large && afterCommit) afterPendingCommit(() => writeLocal(value));
+    if (!local) scheduleWrite(name, next);
     refresh();
     return "";
   };
 
   const replace = (next: T) => {
+    if (large && !local) keepStored(name, next);
     value = next;
     refresh();
   };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { escapeKeyDown, escapeLayerCount, pushEscapeLayer } from "./escapeLayers";
+import { escapeKeyDown, pushEscapeLayer } from "./escapeLayers";
 
 function key(name: string, prevented = false) {
   const event = {
@@ -32,7 +32,8 @@ describe("Escape over stacked dialogs", () => {
     escapeKeyDown(key("Escape"));
     expect(closed).toEqual(["PIN dialog", "page dialog"]);
     dropPage();
-    expect(escapeLayerCount()).toBe(0);
+    escapeKeyDown(key("Escape"));
+    expect(closed).toEqual(["PIN dialog", "page dialog"]);
   });
 
   it.each([

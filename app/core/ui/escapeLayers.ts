@@ -41,8 +41,3 @@ export function pushEscapeLayer(close: () => void): () => void {
     if (at >= 0) layers.splice(at, 1);
   };
 }
-
-/** Number of open layers; for tests. */
-export function escapeLayerCount(): number {
-  return layers.length;
-}

@@ -1,7 +1,9 @@
-# Kelvora: `make` builds build/Kelvora, `make run` sets up, builds and starts it,
-# `make test` sets up, builds and runs every check.
+# Kelvora: `make` builds the release executable build/Kelvora, `make run` sets up, builds and
+# starts it, `make test` sets up, builds both builds and runs every check. The test build in
+# build-test/ is the host with its test hooks (endpoint overrides, automation) and the host
+# tests; every test runs against it, never against the release executable.
 BUILD_DIR ?= build
-# The browser tests' host: the same program carrying the test tree web-test/.
+# It carries the browser tests' tree web-test/ (the product's tree plus their probes).
 TEST_BUILD_DIR ?= build-test
 JOBS ?= 2
 # Build settings shared by the app build and the host build.
@@ -20,7 +22,13 @@ web:
 	KELVORA_APP_VC=$(APP_VC) npm run build
 
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC) \
+		-DKELVORA_TEST_HOOKS=OFF -DKELVORA_TESTS=OFF
+
+$(TEST_BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC) \
+		-DKELVORA_TEST_HOOKS=ON -DKELVORA_TESTS=ON -DKELVORA_WEB_DIR=$(CURDIR)/web-test \
+		-DKELVORA_RELEASE_EXE=$(abspath $(BUILD_DIR))/Kelvora
 
 host: web $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -28,12 +36,8 @@ host: web $(BUILD_DIR)/CMakeCache.txt
 web-test:
 	KELVORA_APP_VC=$(APP_VC) npm run build:test
 
-$(TEST_BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC) \
-		-DKELVORA_WEB_DIR=$(CURDIR)/web-test -DKELVORA_TESTS=OFF
-
 host-test-build: web-test $(TEST_BUILD_DIR)/CMakeCache.txt
-	cmake --build $(TEST_BUILD_DIR) -j$(JOBS) --target Kelvora
+	cmake --build $(TEST_BUILD_DIR) -j$(JOBS)
 
 run: setup all
 	$(BUILD_DIR)/Kelvora
@@ -49,7 +53,7 @@ format:
 	npx prettier --check .
 
 lint:
-	clang-tidy --quiet -p $(BUILD_DIR) $(TIDY_SOURCES)
+	clang-tidy --quiet -p $(TEST_BUILD_DIR) $(TIDY_SOURCES)
 	npx eslint .
 
 types:
@@ -59,17 +63,17 @@ unit:
 	npx vitest run
 
 host-tests:
-	ctest --test-dir $(BUILD_DIR) -L host --output-on-failure
+	ctest --test-dir $(TEST_BUILD_DIR) -L host --output-on-failure
 
 window-tests:
-	scripts/isolated ctest --test-dir $(BUILD_DIR) -L window --output-on-failure
+	scripts/isolated ctest --test-dir $(TEST_BUILD_DIR) -L window --output-on-failure
 
 e2e:
 	KELVORA_HOST=$(TEST_BUILD_DIR)/Kelvora scripts/isolated npx vitest run -c vitest.e2e.config.ts
 
 # Prints figures only; never part of `make test`.
-bench: all
-	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora
+bench: all host-test-build
+	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora $(TEST_BUILD_DIR)/Kelvora
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) web web-test

@@ -5,8 +5,8 @@ import { App } from "./App";
 import { startAppearance } from "./core/appearance/apply";
 import { OAUTH_CLIENT } from "./core/oauth";
 import { installLastErrorCapture } from "./core/shell/lastError";
+import { startCrossPageSync } from "./core/records/crossPage";
 import { startStore } from "./core/store";
-import { installStoreDiagnostics } from "./core/store/diagnostics";
 import { installExtras } from "./extras";
 import "./screens";
 
@@ -15,7 +15,7 @@ import "./screens";
 
 installLastErrorCapture();
 startStore();
-installStoreDiagnostics();
+startCrossPageSync();
 startAppearance();
 installExtras();
 

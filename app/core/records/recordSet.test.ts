@@ -190,4 +190,13 @@ describe("another page wrote first", () => {
     expect(await readRecord(DOCS + ":m")).toMatchObject({ seq: 3 });
     expect(env.failedPuts).toBe(0);
   });
+
+  it("notices another page storing a key this page found absent", async () => {
+    const theirs = '[{"id":"q-theirs"}]';
+    await writeRecord(CHEQUES + ":0", theirs);
+    await writeRecord(CHEQUES + ":m", { n: 1, hs: [chunkHash(theirs)], seq: 1, t: "a", at: 0 });
+    cheques.apply(add({ id: "q-ours" }));
+    await flushKey(CHEQUES);
+    expect(await readRecord(CHEQUES + ":0")).toBe('[{"id":"q-theirs"},{"id":"q-ours"}]');
+  });
 });

@@ -317,3 +317,23 @@ export function reopenRecordSets(): void {
 export function sharedHandle<T>(name: string, defaultValue: T): KeyHandle<T> {
   return handleOf(name, defaultValue) as KeyHandle<T>;
 }
+
+/** Shows a small key's new text that another window stored; large keys are not touched here. */
+export function replaceFromStorage(name: string, text: string | null): void {
+  const handle = handles.get(name);
+  if (!handle || handle.large) return;
+  let value: unknown = ownerOfKey.get(name)?.definition.keys.find((k) => k.name === name)?.default;
+  if (text !== null) {
+    try {
+      value = JSON.parse(text) as unknown;
+    } catch {
+      return;
+    }
+  }
+  handle.replace(value);
+}
+
+/** True when this page has the key open (only such keys follow another window's writes). */
+export function isOpenKey(name: string): boolean {
+  return handles.has(name);
+}

@@ -446,7 +446,17 @@ export async function loadLargeKey(name: string): Promise<LoadResult> {
 async function loadStored(name: string, refresh = false): Promise<StoredLoad> {
   const db = await openDatabase();
   const { meta, chunks } = await readRecords(db, name);
-  if (meta === undefined) return { found: false };
+  if (meta === undefined) {
+    // Knowing the key is absent lets the first write notice another page storing it first.
+    const state = stateOf(name);
+    if (refresh || (!state.known && !state.busy)) {
+      state.chunks = [];
+      state.n = 0;
+      state.seq = 0;
+      state.known = true;
+    }
+    return { found: false };
+  }
   // A meta record we cannot read is damage, not absence: treating it as absent would let the
   // next write replace the stored data with the default.
   if (!isMetaRecord(meta)) throw integrityError(name, "m");
@@ -937,8 +947,17 @@ function reloadPage(): void {
  * the page once the deletion ends (or is blocked), and after 2.5 s in any case. Nothing is
  * written after this starts, so a pending change cannot bring data back.
  */
+const wipeListeners = new Set<() => void>();
+
+/** Called when this page starts a wipe, so other windows can follow. */
+export function onWipe(listener: () => void): () => void {
+  wipeListeners.add(listener);
+  return () => wipeListeners.delete(listener);
+}
+
 export function wipeAll(reload: () => void = reloadPage): void {
   wiped = true;
+  for (const listener of wipeListeners) listener();
   clearPassTimer();
   afterCommit.length = 0;
   states.clear();

@@ -39,6 +39,7 @@ export {
   keepStored,
   nextRound,
   onCommit,
+  onWipe,
   openKey,
   reloadLargeKey,
   setConflictResolver,

@@ -151,6 +151,42 @@ export function audit(kind: string, what: string, why: string): AuditRecord {
   return record;
 }
 
+/** Start of the message when a deletion's audit record could not be stored. */
+export const AUDIT_NOT_STORED = "مفيش حذف حصل: سجل الحذف ما اتحفظش.";
+
+export interface AuditOutcome {
+  /** Id of the stored record; "" when nothing was stored. */
+  readonly id: string;
+  /** "" when stored, else why not. */
+  readonly message: string;
+}
+
+/**
+ * The audit record of a deletion, written through the store's checked write: a deletion may
+ * only run once its record is really kept. When it is refused, nothing changes, in memory or
+ * in the last-audit memory.
+ */
+export function auditDeletion(kind: string, what: string, why: string): AuditOutcome {
+  const record = buildAudit(kind, what, why, actor()?.name ?? "");
+  const handle = auditHandle();
+  const failure = handle.post(prependAudit(auditList(handle.value()), record), false);
+  if (failure) return { id: "", message: `${AUDIT_NOT_STORED} ${failure}` };
+  latestAudit = { at: record.at, why: record.why };
+  return { id: record.id, message: "" };
+}
+
+/**
+ * Takes back an audit record whose deletion did not happen, and forgets the last-audit
+ * memory, so the recycle bin never files an unrelated removal under this reason.
+ */
+export function withdrawAudit(id: string): void {
+  latestAudit = null;
+  if (!id) return;
+  const handle = auditHandle();
+  if (!handle.value().some((record) => record.id === id)) return;
+  handle.set((list) => auditList(list).filter((record) => record.id !== id));
+}
+
 /** Time and reason of the latest audit record of this page, for the recycle bin. */
 export function lastAudit(): LastAudit | null {
   return latestAudit;

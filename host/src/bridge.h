@@ -15,6 +15,11 @@
 // Binds the page's native functions into the browser view.
 namespace kv::bridge {
 
+// Asked of the page before its window closes (the body of an async function): the store's
+// flush-all, which settles once every pending write is committed.
+inline constexpr const char* kCloseFlush =
+    "return typeof window.__kvFlush === 'function' ? window.__kvFlush().then(() => null) : null;";
+
 // A JavaScript string literal holding the text (JSON string syntax); invalid UTF-8 becomes
 // U+FFFD.
 std::string jsonStringLiteral(std::string_view text);

@@ -36,10 +36,6 @@ constexpr const char* kRuntimeMissing =
     "WebView2 Runtime is required (it comes with Windows 11 and recent Windows 10). Install it "
     "from Microsoft: Evergreen WebView2 Runtime.";
 
-// Asked of the page before its window closes: every pending store write is committed first.
-constexpr const char* kCloseFlush =
-    "return typeof window.__kvFlush === 'function' ? window.__kvFlush().then(() => null) : null;";
-
 std::filesystem::path hostDataDir() { return kv::platform::roamingConfigDir() / "Kelvora"; }
 
 // A script the test build runs in every page of the window; never in the release executable.
@@ -131,7 +127,7 @@ int main() {
       .debug = false,
       .userDataDir = dataDir,
       .allowedOrigin = origin,
-      .closeFlush = kCloseFlush,
+      .closeFlush = kv::bridge::kCloseFlush,
       .closeFlushLimit = std::chrono::milliseconds(3'000),
       .pageScript = testPageScript(),
   };

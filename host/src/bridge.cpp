@@ -66,21 +66,21 @@ std::shared_ptr<ReplyGate> bindBridge(platform::BrowserView& view, const BridgeO
   view.bind("kelvorAuto", 1,
             [text](const std::vector<std::string>& args) { return text(kelvorAuto(args.at(0))); });
   if (!options.updOn || options.tasks == nullptr) return gate;
-  view.bind("kelvorUpd", 2,
-            [reply = pageReply(gate), tasks = options.tasks, settings = options.updater,
-             updateDir = options.updateDir, embeddedCode = options.embeddedCode](
-                const std::vector<std::string>& args) -> std::optional<nlohmann::json> {
-              // A faulted operation, or one that could not start, sends no answer; the page's own
-              // time limit covers it.
-              tasks->start([reply, stop = tasks->token(), settings, updateDir, embeddedCode,
-                            operation = args.at(0), id = args.at(1)] {
-                if (auto answer =
-                        upd::updAnswer(operation, settings, updateDir, embeddedCode, stop)) {
-                  reply(id, std::move(*answer));
-                }
-              });
-              return std::nullopt;
-            });
+  view.bind(
+      "kelvorUpd", 2,
+      [reply = pageReply(gate), tasks = options.tasks, settings = options.updater,
+       updateDir = options.updateDir, embeddedCode = options.embeddedCode](
+          const std::vector<std::string>& args) -> std::optional<nlohmann::json> {
+        // A faulted operation, or one that could not start, sends no answer; the page's own
+        // time limit covers it.
+        tasks->start([reply, stop = tasks->token(), settings, updateDir, embeddedCode,
+                      operation = args.at(0), id = args.at(1)] {
+          if (auto answer = upd::updAnswer(operation, settings, updateDir, embeddedCode, stop)) {
+            reply(id, std::move(*answer));
+          }
+        });
+        return std::nullopt;
+      });
   return gate;
 }
 

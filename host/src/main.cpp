@@ -113,8 +113,9 @@ int main() {
     kv::upd::startUpdateTask(
         tasks,
         [updater, updateDir, embeddedCode, stop = tasks.token()] {
-          kv::upd::Check(kv::upd::HttpClient{.timeout = kv::upd::HttpClient{}.timeout, .stop = stop},
-                         updater, updateDir, embeddedCode);
+          kv::upd::Check(
+              kv::upd::HttpClient{.timeout = kv::upd::HttpClient{}.timeout, .stop = stop}, updater,
+              updateDir, embeddedCode);
         },
         kv::upd::kFirstCheckDelay, kv::upd::kCheckPeriod);
   }

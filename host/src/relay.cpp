@@ -755,8 +755,8 @@ void startDriveOp(TaskGroup& tasks, const RelayConfig& config, std::string op, s
 }
 
 platform::BoundFunction driveBinding(TaskGroup& tasks, RelayConfig config, DriveDelivery deliver) {
-  return [&tasks, config = std::move(config),
-          deliver = std::move(deliver)](const std::vector<std::string>& args) -> std::optional<json> {
+  return [&tasks, config = std::move(config), deliver = std::move(deliver)](
+             const std::vector<std::string>& args) -> std::optional<json> {
     const auto at = [&args](std::size_t index) {
       return index < args.size() ? args[index] : std::string();
     };

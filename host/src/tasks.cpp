@@ -56,8 +56,7 @@ StopWake::~StopWake() {
   if (token_) token_->forget(key_);
 }
 
-TaskGroup::TaskGroup()
-    : token_(std::make_shared<StopToken>()), state_(std::make_shared<State>()) {}
+TaskGroup::TaskGroup() : token_(std::make_shared<StopToken>()), state_(std::make_shared<State>()) {}
 
 TaskGroup::~TaskGroup() { stop(); }
 

@@ -61,7 +61,8 @@ class FolderLock {
     if (fd_ < 0) return "cannot open " + folder.string();
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) return "cannot lock " + folder.string();
-      if (stop != nullptr ? stop->waitFor(kLockPoll) : (std::this_thread::sleep_for(kLockPoll), false)) {
+      if (stop != nullptr ? stop->waitFor(kLockPoll)
+                          : (std::this_thread::sleep_for(kLockPoll), false)) {
         return "cancelled";
       }
     }
@@ -614,9 +615,8 @@ std::optional<std::string> updAnswer(const std::string& operation, const CheckSe
                                      const std::shared_ptr<StopToken>& stop) {
   try {
     if (operation == "check") {
-      const CheckResult result =
-          Check(HttpClient{.timeout = HttpClient{}.timeout, .stop = stop}, settings, updateDir,
-                embeddedCode);
+      const CheckResult result = Check(HttpClient{.timeout = HttpClient{}.timeout, .stop = stop},
+                                       settings, updateDir, embeddedCode);
       return result.error.empty() ? result.installed : std::string("err");
     }
     if (operation == "status") {

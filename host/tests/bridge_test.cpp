@@ -111,9 +111,8 @@ TEST(BindBridge, BindsTheFunctionsInOrderWithTheirArities) {
     SCOPED_TRACE(c.label);
     RecordingView view;
     TaskGroup tasks;
-    bindBridge(view, {.drive = c.drive ? echoDrive() : DriveBinding(),
-                      .updOn = c.updOn,
-                      .tasks = &tasks});
+    bindBridge(
+        view, {.drive = c.drive ? echoDrive() : DriveBinding(), .updOn = c.updOn, .tasks = &tasks});
     EXPECT_EQ(view.names, c.names);
   }
   RecordingView view;

@@ -80,17 +80,17 @@ class DriveCallbackViewTest : public ::testing::Test {
     const relay::RelayConfig config =
         relay::makeRelayConfig(data_.path(), [](const char*) -> const char* { return nullptr; });
     TaskGroup tasks;
-    const auto gate = bridge::bindBridge(
-        view, {.dialog = nullptr,
-               .drive =
-                   [config, &tasks](bridge::Reply reply) {
-                     return relay::driveBinding(tasks, config, std::move(reply));
-                   },
-               .updOn = updOn,
-               .updater = {},
-               .updateDir = updates_.path(),
-               .embeddedCode = 188,
-               .tasks = &tasks});
+    const auto gate =
+        bridge::bindBridge(view, {.dialog = nullptr,
+                                  .drive =
+                                      [config, &tasks](bridge::Reply reply) {
+                                        return relay::driveBinding(tasks, config, std::move(reply));
+                                      },
+                                  .updOn = updOn,
+                                  .updater = {},
+                                  .updateDir = updates_.path(),
+                                  .embeddedCode = 188,
+                                  .tasks = &tasks});
     json report;
     view.bind("report", 1, [&](const std::vector<std::string>& args) -> std::optional<json> {
       report = json::parse(args.at(0), nullptr, false);

@@ -853,7 +853,8 @@ TEST_F(RelayTest, OneOperationAtATimeAndRepliesCarryTheirId) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(fs::exists(visitLog()));
-  kv::relay::startDriveOp(tasks, config, "gem", json{{"key", "k"}, {"model", "m"}}.dump(), "8", deliver);
+  kv::relay::startDriveOp(tasks, config, "gem", json{{"key", "k"}, {"model", "m"}}.dump(), "8",
+                          deliver);
   ASSERT_EQ(both.get_future().wait_for(5s), std::future_status::ready);
 
   const std::vector<std::pair<std::string, std::string>> expected = {

@@ -9,15 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -249,7 +249,8 @@ class Copy {
   // signal ended it.
   int exitStatus(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!exited() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    while (!exited() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
     if (!exited()) return -1;
     return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -2;
   }
@@ -286,7 +287,8 @@ std::vector<std::string> windowsTitled() {
 }
 
 pid_t windowPid(const std::string& window) {
-  return static_cast<pid_t>(std::atoi(run("xdotool getwindowpid " + window + " 2>/dev/null").c_str()));
+  return static_cast<pid_t>(
+      std::atoi(run("xdotool getwindowpid " + window + " 2>/dev/null").c_str()));
 }
 
 bool closeLikeTheWindowManager(const std::string& window) {
@@ -297,7 +299,8 @@ bool lists(const json& names, const std::vector<std::string>& wanted) {
   if (!names.is_array()) return false;
   for (const std::string& name : wanted) {
     bool found = false;
-    for (const auto& row : names) found = found || (row.is_string() && row.get<std::string>().find(name) != std::string::npos);
+    for (const auto& row : names)
+      found = found || (row.is_string() && row.get<std::string>().find(name) != std::string::npos);
     if (!found) return false;
   }
   return true;
@@ -306,7 +309,8 @@ bool lists(const json& names, const std::vector<std::string>& wanted) {
 class SharedWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display: run in scripts/isolated";
+    if (std::getenv("DISPLAY") == nullptr)
+      GTEST_SKIP() << "needs a display: run in scripts/isolated";
     test::writeText(script(), pageScript(orders_.port()));
   }
   fs::path script() const { return files_.path() / "page.js"; }

@@ -187,7 +187,11 @@ TEST_F(RealCopies, SecondCopyOfTheSameVersionLeavesTheFirstAlone) {
   Copy first(KV_TEST_HOST, home_.path());
   ASSERT_TRUE(waitFor([] { return servedVersion() == KV_TEST_APP_VER; }, 10s));
   // The window request file is written once the first window exists.
-  ASSERT_TRUE(waitFor([this] { return std::filesystem::exists(home_.path() / "config" / "Kelvora" / "window-request.json"); }, 20s));
+  ASSERT_TRUE(waitFor(
+      [this] {
+        return std::filesystem::exists(home_.path() / "config" / "Kelvora" / "window-request.json");
+      },
+      20s));
   Copy second(KV_TEST_HOST, home_.path());
   // The second copy hands its window to the first and ends; the first stays and keeps serving.
   EXPECT_TRUE(waitFor([&second] { return !second.running(); }, 20s));

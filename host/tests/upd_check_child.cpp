@@ -20,9 +20,8 @@ int main(int argc, char** argv) {
   if (!tree) return 3;
   kv::upd::setBundleHook(
       [&tree](const std::filesystem::path& folder) { return kv::upd::patchBundle(*tree, folder); });
-  const kv::upd::CheckResult result =
-      kv::upd::Check(kv::upd::HttpClient{}, {.tag = argv[3], .key = argv[2], .base = argv[1]},
-                     argv[4], 188);
+  const kv::upd::CheckResult result = kv::upd::Check(
+      kv::upd::HttpClient{}, {.tag = argv[3], .key = argv[2], .base = argv[1]}, argv[4], 188);
   std::cout << result.installed << '\n' << result.error << '\n';
   return 0;
 }

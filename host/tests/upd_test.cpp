@@ -2,11 +2,11 @@
 // and bundles zipped on the fly.
 #include "src/upd.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -579,8 +579,8 @@ TEST_F(UpdTest, StoppingEndsADownloadAndAWaitForAnotherCheck) {
     fs::remove_all(updateDir());
     fs::create_directories(updateDir());
     publish(190, "2.17.130", bundleZip());
-    server_.delay("bundle.zip", c.otherHoldsTheFolder ? std::chrono::milliseconds(0)
-                                                      : std::chrono::minutes(5));
+    server_.delay("bundle.zip",
+                  c.otherHoldsTheFolder ? std::chrono::milliseconds(0) : std::chrono::minutes(5));
     // Another process's check holds the folder: flock is per open folder, as between processes.
     const int held = ::open(updateDir().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
@@ -639,9 +639,12 @@ TEST_F(UpdTest, TwoProcessesInstallingTheSameUpdateLeaveOneCompletePatchedTree) 
       const std::string key = key_.publicBase64();
       const std::string base = server_.base();
       const std::string dir = folder.string();
-      std::array<char*, 7> argv = {const_cast<char*>(KV_UPD_CHILD), const_cast<char*>(base.c_str()),
-                                   const_cast<char*>(key.c_str()),  const_cast<char*>(kTag),
-                                   const_cast<char*>(dir.c_str()),  const_cast<char*>(credentials.c_str()),
+      std::array<char*, 7> argv = {const_cast<char*>(KV_UPD_CHILD),
+                                   const_cast<char*>(base.c_str()),
+                                   const_cast<char*>(key.c_str()),
+                                   const_cast<char*>(kTag),
+                                   const_cast<char*>(dir.c_str()),
+                                   const_cast<char*>(credentials.c_str()),
                                    nullptr};
       ASSERT_EQ(posix_spawn(&child.pid, KV_UPD_CHILD, &actions, nullptr, argv.data(), environ), 0);
       posix_spawn_file_actions_destroy(&actions);
@@ -698,7 +701,8 @@ TEST(UpdateTask, ChecksAfterTheFirstDelayThenPeriodicallyAndStopsWithItsGroup) {
 
 TEST(UpdateTask, StoppingDoesNotWaitOutTheSleep) {
   TaskGroup tasks;
-  startUpdateTask(tasks, [] {}, std::chrono::hours(1), std::chrono::hours(6));
+  startUpdateTask(
+      tasks, [] {}, std::chrono::hours(1), std::chrono::hours(6));
   EXPECT_TRUE(tasks.stop(std::chrono::seconds(5)));
 }
 

@@ -373,7 +373,7 @@ gboolean WebKitBrowserView::onDeleteEvent(GtkWidget* /*widget*/, GdkEvent* /*eve
         GError* error = nullptr;
         GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, &error));  // NOLINT
-        if (error != nullptr) g_error_free(error);  // a failed flush still closes
+        if (error != nullptr) g_error_free(error);      // a failed flush still closes
         finishClose(*wait);
       },
       new CloseWaitRef(view->closing_));
@@ -383,7 +383,8 @@ gboolean WebKitBrowserView::onDeleteEvent(GtkWidget* /*widget*/, GdkEvent* /*eve
         finishClose(*static_cast<CloseWaitRef*>(data));
         return G_SOURCE_REMOVE;
       },
-      new CloseWaitRef(view->closing_), +[](gpointer data) { delete static_cast<CloseWaitRef*>(data); });
+      new CloseWaitRef(view->closing_),
+      +[](gpointer data) { delete static_cast<CloseWaitRef*>(data); });
   return TRUE;
 }
 

@@ -158,11 +158,26 @@ export interface ChunkWrite {
   readonly known: { readonly n: number; readonly seq: number } | null;
 }
 
-/** Writes changed chunks, removes chunks past the new count and writes the meta record, in one transaction. Resolves with the new sequence number. */
-export function commitChunks(db: IDBDatabase, write: ChunkWrite): Promise<number> {
-  return new Promise<number>((resolve, reject) => {
+/** Raised when a key's stored sequence is not the one this page last wrote or loaded. */
+export class WriteConflict extends Error {
+  constructor(readonly names: readonly string[]) {
+    super("conflict:" + names.join(","));
+    this.name = "WriteConflict";
+  }
+}
+
+/**
+ * Writes several keys in one read-write transaction: for each, its changed chunks, the removal
+ * of chunks past its new count and its meta record. Either every key is stored or none is.
+ * A key whose stored sequence differs from the known one was written by another page; then
+ * nothing is written and the promise rejects with a WriteConflict naming those keys.
+ * Resolves with the new sequence number of each key, in order.
+ */
+export function commitMany(db: IDBDatabase, writes: readonly ChunkWrite[]): Promise<number[]> {
+  return new Promise<number[]>((resolve, reject) => {
     let failed = false;
-    let seq = 0;
+    const seqs: number[] = writes.map(() => 0);
+    const conflicts: string[] = [];
     let tx: IDBTransaction;
     try {
       tx = db.transaction(OBJECT_STORE, "readwrite");
@@ -173,7 +188,7 @@ export function commitChunks(db: IDBDatabase, write: ChunkWrite): Promise<number
     const fail = (error: unknown, fallback: string) => {
       if (failed) return;
       failed = true;
-      reject(asError(error, fallback));
+      reject(error instanceof WriteConflict ? error : asError(error, fallback));
       try {
         tx.abort();
       } catch {
@@ -181,17 +196,31 @@ export function commitChunks(db: IDBDatabase, write: ChunkWrite): Promise<number
       }
     };
     tx.oncomplete = () => {
-      if (!failed) resolve(seq);
+      if (!failed) resolve(seqs);
     };
     tx.onerror = () => fail(tx.error, "write");
     tx.onabort = () => fail(tx.error, "abort");
     const store = tx.objectStore(OBJECT_STORE);
-    const finish = (oldN: number, oldSeq: number) => {
+    let waiting = writes.length;
+    // Nothing is put before every meta record was read and matched, so a conflict leaves the
+    // stored keys exactly as the other page wrote them.
+    const olds: { n: number; seq: number }[] = writes.map(() => ({ n: 0, seq: 0 }));
+    const writeAll = () => {
+      if (conflicts.length) {
+        fail(new WriteConflict(conflicts), "conflict");
+        return;
+      }
       try {
-        for (let i = write.n; i < oldN; i++) store.delete(chunkKey(write.name, i));
-        seq = oldSeq + 1;
-        const meta: MetaRecord = { n: write.n, hs: write.hs, seq, t: write.t, at: Date.now() };
-        store.put(meta, metaKey(write.name));
+        writes.forEach((write, i) => {
+          const old = olds[i]!;
+          for (const chunk of write.changed)
+            store.put(chunk.str, chunkKey(write.name, chunk.index));
+          for (let c = write.n; c < old.n; c++) store.delete(chunkKey(write.name, c));
+          const seq = old.seq + 1;
+          seqs[i] = seq;
+          const meta: MetaRecord = { n: write.n, hs: write.hs, seq, t: write.t, at: Date.now() };
+          store.put(meta, metaKey(write.name));
+        });
         // Tell the database nothing more follows, so a write started while the page is being
         // closed can still commit.
         tx.commit?.();
@@ -199,22 +228,33 @@ export function commitChunks(db: IDBDatabase, write: ChunkWrite): Promise<number
         fail(error, "write");
       }
     };
+    if (waiting === 0) {
+      writeAll();
+      return;
+    }
     try {
-      for (const chunk of write.changed) store.put(chunk.str, chunkKey(write.name, chunk.index));
-      if (write.known) {
-        finish(write.known.n, write.known.seq);
-      } else {
+      writes.forEach((write, i) => {
         const request = store.get(metaKey(write.name));
         request.onsuccess = () => {
-          const old: unknown = request.result;
-          if (isMetaRecord(old)) finish(old.n, old.seq);
-          else finish(0, 0);
+          const stored: unknown = request.result;
+          const old = isMetaRecord(stored) ? { n: stored.n, seq: stored.seq } : { n: 0, seq: 0 };
+          if (write.known && write.known.seq !== old.seq) conflicts.push(write.name);
+          // The stored count decides which chunks to delete, whatever this page believed.
+          olds[i] = old;
+          waiting -= 1;
+          if (waiting === 0) writeAll();
         };
-      }
+      });
     } catch (error) {
       fail(error, "write");
     }
   });
+}
+
+/** Writes one key; see commitMany. Resolves with the new sequence number. */
+export async function commitChunks(db: IDBDatabase, write: ChunkWrite): Promise<number> {
+  const [seq] = await commitMany(db, [write]);
+  return seq ?? 0;
 }
 
 /** Removes the meta record and every chunk of a key in one transaction. */

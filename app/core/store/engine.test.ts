@@ -1,6 +1,8 @@
+import { IDBObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { chunkHash } from "./chunks";
 import {
+  KEY_DAMAGED,
   blobDel,
   blobGet,
   blobHas,
@@ -11,6 +13,7 @@ import {
   flushAll,
   flushKey,
   loadLargeKey,
+  onCommit,
   openKey,
   rawGet,
   rescueKey,
@@ -256,7 +259,7 @@ describe("loading and integrity", () => {
     await expect(loadLargeKey(K)).rejects.toThrow("integrity:" + K + ":0");
   });
 
-  it("falls back to the localStorage copy of a damaged key and keeps writing there", async () => {
+  it("shows a damaged key's localStorage copy read-only and refuses every write to it", async () => {
     env.storage.setItem(K, JSON.stringify([{ id: "old" }]));
     await writeRecord(K + ":2", "tampered");
     const handle = openKey<unknown[]>(K, []);
@@ -267,19 +270,24 @@ describe("loading and integrity", () => {
     expect(engineStatus()).toMatchObject({ ok: false, err: "integrity:" + K + ":2" });
     env.puts.length = 0;
     handle.set((items) => [...items, { id: "new" }]);
-    expect(rawGet(K)).toBe('[{"id":"old"},{"id":"new"}]');
+    expect(handle.post([{ id: "posted" }], false)).toBe(KEY_DAMAGED);
+    // Neither the copy nor the database changes, so the next load cannot lose anything.
+    expect(handle.value()).toEqual([{ id: "old" }]);
+    expect(rawGet(K)).toBe('[{"id":"old"}]');
     expect(env.puts).toEqual([]);
-    expect(writeStateInfo(K)?.dirty ?? false).toBe(false);
     // The damaged chunks stay as they were, for the user to restore from a backup.
     expect(await readRecord(K + ":2")).toBe("tampered");
   });
 
-  it("shows the default for a damaged key without a localStorage copy", async () => {
+  it("shows the default for a damaged key without a localStorage copy, and writes nothing", async () => {
     await writeRecord(K + ":0", "tampered");
     const handle = openKey<unknown[]>(K, []);
     await handle.ready;
     expect(handle.value()).toEqual([]);
-    expect(handle.usesLocalStorage()).toBe(true);
+    expect(handle.writable()).toBe(KEY_DAMAGED);
+    handle.set([{ id: "new" }]);
+    expect(rawGet(K)).toBeNull();
+    expect(await readRecord(K + ":0")).toBe("tampered");
   });
 
   it("keeps a write made before the load finished", async () => {
@@ -497,6 +505,8 @@ describe("wipe all", () => {
     for (const key of ["acct.users.v1", "acct.zoom.v1", "kv-prefs-v1", "kv.glow.seen", "other"]) {
       env.storage.setItem(key, "1");
     }
+    // A rescue copy left by an earlier page would bring the wiped data back at the next load.
+    env.storage.setItem(rescueKey(K), '{"seq":9,"v":["rescued"]}');
     const handle = openKey("acct.fav.v1", {});
     scheduleWrite(K, ["pending"]);
     const reload = vi.fn();
@@ -514,6 +524,64 @@ describe("wipe all", () => {
       "other",
     ]);
     expect(await readRecord(K + ":m")).toBeUndefined();
+    reopenPage();
+    const again = openKey<string[]>(K, []);
+    await again.ready;
+    expect(again.value()).toEqual([]);
+  });
+});
+
+describe("keys written together", () => {
+  const CASH = "acct.cash.v1";
+
+  it("commits keys changed in the same tick in one transaction", async () => {
+    await written(K, ["a"]);
+    await written(CASH, [{ id: "cb-1" }]);
+    const seqs = [(await readRecord(K + ":m")) as { seq: number }];
+    scheduleWrite(K, ["a", "b"]);
+    scheduleWrite(CASH, [{ id: "cb-1" }, { id: "cb-2" }]);
+    const writesBefore = engineStatus().writes;
+    await flushKey(K);
+    expect(engineStatus().writes).toBe(writesBefore + 1);
+    expect(await readRecord(K + ":m")).toMatchObject({ seq: seqs[0]!.seq + 1 });
+    expect(await readRecord(CASH + ":0")).toBe('[{"id":"cb-1"},{"id":"cb-2"}]');
+  });
+
+  it("stores neither key when the transaction fails half-way", async () => {
+    await written(K, ["a"]);
+    await written(CASH, [{ id: "cb-1" }]);
+    // Let the first put through and fail the second, as a crash or a full disk would.
+    let puts = 0;
+    const original = IDBObjectStore.prototype.put;
+    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
+      this: IDBObjectStore,
+      value: unknown,
+      key?: IDBValidKey,
+    ) {
+      puts += 1;
+      if (puts === 2) throw new Error("QuotaExceededError");
+      return original.call(this, value, key);
+    });
+    scheduleWrite(K, ["a", "b"]);
+    scheduleWrite(CASH, [{ id: "cb-1" }, { id: "cb-2" }]);
+    await flushKey(K);
+    expect(engineStatus().ok).toBe(false);
+    expect(await readRecord(K + ":0")).toBe('["a"]');
+    expect(await readRecord(CASH + ":0")).toBe('[{"id":"cb-1"}]');
+    expect(writeStateInfo(K)?.dirty).toBe(true);
+    expect(writeStateInfo(CASH)?.dirty).toBe(true);
+  });
+
+  it("writes small keys of a posting only after the large keys committed", async () => {
+    const small = openKey<string[]>("acct.due.v1", []);
+    const large = openKey<string[]>(K, []);
+    await large.ready;
+    expect(large.post(["doc"], true)).toBe("");
+    expect(small.post(["due of doc"], true)).toBe("");
+    expect(small.value()).toEqual(["due of doc"]);
+    expect(rawGet("acct.due.v1")).toBeNull();
+    await flushKey(K);
+    expect(rawGet("acct.due.v1")).toBe('["due of doc"]');
   });
 });
 
@@ -552,6 +620,26 @@ describe("rescue copy at page hide", () => {
     await flushKey(K);
     expect(await readRecord(K + ":0")).toBe('["saved","typed just before closing"]');
     expect(rawGet(rescueKey(K))).toBeNull();
+  });
+
+  it("keeps a change made while a write was running when the page closes", async () => {
+    await written(K, ["saved"]);
+    scheduleWrite(K, ["saved", "in flight"]);
+    const running = flushKey(K);
+    scheduleWrite(K, ["saved", "in flight", "typed while it ran"]);
+    flushAll();
+    // The running write lands; the one after it is cut off by the close.
+    const stop = onCommit(() => {
+      env.failPuts = true;
+    });
+    await running;
+    stop();
+    expect(await readRecord(K + ":0")).toBe('["saved","in flight"]');
+    env.failPuts = false;
+    reopenPage();
+    const handle = openKey<string[]>(K, []);
+    await handle.ready;
+    expect(handle.value()).toEqual(["saved", "in flight", "typed while it ran"]);
   });
 
   it("drops the copy once the write it covers has landed", async () => {

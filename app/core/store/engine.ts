@@ -15,7 +15,8 @@ import {
 import {
   DB_NAME,
   closeDatabase,
-  commitChunks,
+  WriteConflict,
+  commitMany,
   deleteRecords,
   errorText,
   forgetDatabase,
@@ -78,9 +79,9 @@ interface WriteState {
   seq: number;
   /** chunks/n/seq mirror what is stored; otherwise the next write reads the meta record first. */
   known: boolean;
-  timer: ReturnType<typeof setTimeout> | null;
   latest: unknown;
   dirty: boolean;
+  /** Taken by the write pass that is running now. */
   busy: boolean;
   retry: number;
   /** A rescue copy of this key sits in localStorage until the next successful write. */
@@ -98,7 +99,6 @@ function stateOf(name: string): WriteState {
       n: 0,
       seq: 0,
       known: false,
-      timer: null,
       latest: undefined,
       dirty: false,
       busy: false,
@@ -110,21 +110,7 @@ function stateOf(name: string): WriteState {
   return state;
 }
 
-function clearTimer(state: WriteState): void {
-  if (state.timer !== null) clearTimeout(state.timer);
-  state.timer = null;
-}
-
-function startTimer(name: string, state: WriteState, delay: number): void {
-  state.timer = setTimeout(() => {
-    state.timer = null;
-    void flushKey(name);
-  }, delay);
-}
-
 function dropState(name: string): void {
-  const state = states.get(name);
-  if (state) clearTimer(state);
   states.delete(name);
 }
 
@@ -142,7 +128,93 @@ export function writeStateInfo(name: string): WriteStateInfo | null {
   const state = states.get(name);
   if (!state) return null;
   const { n, seq, dirty, busy, retry } = state;
-  return { n, seq, dirty, busy, retry, pending: state.timer !== null };
+  return { n, seq, dirty, busy, retry, pending: dirty && passTimer !== null };
+}
+
+// ---------------------------------------------------------------------------------------------
+// The write pass. One writer serves the whole page: each round takes every dirty key and
+// commits them in one read-write transaction. Keys changed in the same tick (one posting that
+// spans several record sets) are therefore stored together or not at all, even if the page
+// crashes half-way.
+
+let passTimer: ReturnType<typeof setTimeout> | null = null;
+let passRunning: Promise<void> | null = null;
+/** Rounds that have taken their keys; a change made now belongs to round `taken + 1`. */
+let taken = 0;
+
+function clearPassTimer(): void {
+  if (passTimer !== null) clearTimeout(passTimer);
+  passTimer = null;
+}
+
+function startPassTimer(delay: number): void {
+  clearPassTimer();
+  passTimer = setTimeout(() => {
+    passTimer = null;
+    void runPass();
+  }, delay);
+}
+
+/** The round that will store a change made now. */
+export function nextRound(): number {
+  return taken + 1;
+}
+
+export interface CommitNotice {
+  /** Every change that belongs to this round or an earlier one is now stored. */
+  readonly round: number;
+  readonly names: readonly string[];
+}
+
+const commitListeners = new Set<(notice: CommitNotice) => void>();
+
+/** Called after every round that committed. */
+export function onCommit(listener: (notice: CommitNotice) => void): () => void {
+  commitListeners.add(listener);
+  return () => commitListeners.delete(listener);
+}
+
+/**
+ * Resolves the keys another page wrote since this one last read them: reloads them and sets
+ * the values to write (the owners replay their uncommitted changes on the newer value). The
+ * records layer installs the real one; without it the stored values are only reloaded into the
+ * write state, so the next round merges nothing and overwrites what the other page wrote.
+ */
+export type ConflictResolver = (names: readonly string[]) => Promise<void>;
+
+let resolveConflict: ConflictResolver = async (names) => {
+  for (const name of names) await loadStored(name, true);
+};
+
+export function setConflictResolver(resolver: ConflictResolver): void {
+  resolveConflict = resolver;
+}
+
+/** Writes to run once the round holding the current changes has committed. */
+const afterCommit: { round: number; run: () => void }[] = [];
+
+/**
+ * Runs `write` once every large-key change made so far is stored; at once when none is
+ * pending. Postings use it for their small keys, so a crash never leaves a small record
+ * pointing at large records that were never written.
+ */
+export function afterPendingCommit(write: () => void): void {
+  const pending = [...states.values()].some((state) => state.dirty || state.busy);
+  if (!pending) {
+    write();
+    return;
+  }
+  afterCommit.push({ round: nextRound(), run: write });
+}
+
+function runAfterCommit(round: number | null): void {
+  for (let i = 0; i < afterCommit.length;) {
+    const entry = afterCommit[i]!;
+    if (round === null || entry.round <= round) {
+      afterCommit.splice(i, 1);
+      entry.run();
+    } else i++;
+  }
 }
 
 /** Sets the value to be written and starts the debounce timer unless a timer or write is pending. */
@@ -151,76 +223,131 @@ export function scheduleWrite(name: string, value: unknown): void {
   const state = stateOf(name);
   state.latest = value;
   state.dirty = true;
-  if (state.timer === null && !state.busy) startTimer(name, state, WRITE_DELAY_MS);
+  if (passTimer === null && passRunning === null) startPassTimer(WRITE_DELAY_MS);
 }
 
-/** Writes a key now (its changed chunks and meta record), looping while changes keep arriving. */
+/**
+ * Writes now every dirty key (the named one included), looping while changes keep arriving.
+ * When a round is already running, its loop takes the new changes and this waits for it.
+ */
 export async function flushKey(name: string): Promise<void> {
-  const state = states.get(name);
-  if (!state || state.busy || wiped) return;
-  state.busy = true;
-  clearTimer(state);
-  try {
-    while (state.dirty && !wiped) {
+  if (!states.has(name) || wiped) return;
+  await runPass();
+}
+
+function runPass(): Promise<void> {
+  if (passRunning) return passRunning;
+  clearPassTimer();
+  passRunning = passLoop().finally(() => {
+    passRunning = null;
+    for (const state of states.values()) state.busy = false;
+    const dirty = [...states.values()].some((state) => state.dirty);
+    if (dirty && passTimer === null && engine.ok && !wiped) startPassTimer(AFTER_LOOP_DELAY_MS);
+  });
+  return passRunning;
+}
+
+async function passLoop(): Promise<void> {
+  let conflictsLeft = 3;
+  while (!wiped) {
+    const batch = [...states].filter(([, state]) => state.dirty);
+    if (batch.length === 0) return;
+    taken += 1;
+    const round = taken;
+    const started = performance.now();
+    const plans = batch.map(([name, state]) => {
       state.dirty = false;
-      const value = state.latest;
-      const started = performance.now();
-      try {
-        const plan = planChunks(value, state.chunks);
-        const db = await openDatabase();
-        const seq = await commitChunks(db, {
+      state.busy = true;
+      return { name, state, plan: planChunks(state.latest, state.chunks) };
+    });
+    try {
+      const db = await openDatabase();
+      const seqs = await commitMany(
+        db,
+        plans.map(({ name, state, plan }) => ({
           name,
           changed: plan.changed.map((index) => ({ index, str: plan.chunks[index]!.str })),
           n: plan.chunks.length,
           hs: plan.chunks.map((chunk) => chunk.hash),
           t: plan.t,
           known: state.known ? { n: state.n, seq: state.seq } : null,
-        });
+        })),
+      );
+      plans.forEach(({ name, state, plan }, i) => {
+        state.busy = false;
         state.chunks = plan.chunks;
         state.n = plan.chunks.length;
-        state.seq = seq;
+        state.seq = seqs[i]!;
         state.known = true;
         state.retry = 0;
         if (state.rescued && !state.dirty) {
           rawDel(rescueKey(name));
           state.rescued = false;
         }
-        setEngine({
-          ok: true,
-          err: "",
-          writes: engine.writes + 1,
-          lastMs: performance.now() - started,
-        });
-      } catch (error) {
-        recordFailure(error);
+      });
+      setEngine({
+        ok: true,
+        err: "",
+        writes: engine.writes + 1,
+        lastMs: performance.now() - started,
+      });
+      const notice = { round, names: plans.map(({ name }) => name) };
+      for (const listener of commitListeners) listener(notice);
+      runAfterCommit(round);
+    } catch (error) {
+      for (const { state } of plans) {
+        state.busy = false;
         state.dirty = true;
-        state.retry += 1;
-        if (state.retry < MAX_ATTEMPTS && states.get(name) === state) {
-          startTimer(name, state, RETRY_STEP_MS * state.retry);
-        }
-        break;
       }
-    }
-  } finally {
-    state.busy = false;
-    if (state.dirty && state.timer === null && engine.ok && !wiped && states.get(name) === state) {
-      startTimer(name, state, AFTER_LOOP_DELAY_MS);
+      if (error instanceof WriteConflict && conflictsLeft > 0) {
+        // Another page wrote these keys: take its values and replay ours on top, then retry.
+        conflictsLeft -= 1;
+        try {
+          await resolveConflict(error.names);
+          continue;
+        } catch (resolveError) {
+          recordFailure(resolveError);
+        }
+      } else recordFailure(error);
+      let retry = 0;
+      for (const { state } of plans) {
+        state.retry += 1;
+        retry = Math.max(retry, state.retry);
+      }
+      if (retry < MAX_ATTEMPTS && !wiped) startPassTimer(RETRY_STEP_MS * retry);
+      return;
     }
   }
 }
 
-/** The localStorage key of a large key's rescue copy. */
+/** The localStorage key of a large key's rescue copy; outside "acct." so no size, backup or sync counts it. */
 export function rescueKey(name: string): string {
-  return name + ".rescue";
+  return RESCUE_PREFIX + name;
 }
 
+export const RESCUE_PREFIX = "kv.rescue.";
+
 interface Rescue {
-  /** Stored sequence number the copy was made on top of; null when it was not known. */
+  /** Sequence number the copied value would have been stored under; null when not known. */
   readonly seq: number | null;
   readonly v: unknown;
 }
 
+// Earlier versions kept the copy as K + ".rescue", tagged with the number already stored.
+function takeOldRescue(name: string): void {
+  const oldName = name + ".rescue";
+  const parsed = parseText(rawGet(oldName));
+  if (!parsed.ok || typeof parsed.value !== "object" || parsed.value === null) return;
+  const old = parsed.value as { seq?: unknown; v?: unknown };
+  const seq = typeof old.seq === "number" ? old.seq + 1 : null;
+  if ("v" in old && rawGet(rescueKey(name)) === null) {
+    rawSet(rescueKey(name), JSON.stringify({ seq, v: old.v }));
+  }
+  rawDel(oldName);
+}
+
 function readRescue(name: string): Rescue | null {
+  takeOldRescue(name);
   const parsed = parseText(rawGet(rescueKey(name)));
   if (!parsed.ok || typeof parsed.value !== "object" || parsed.value === null) return null;
   const rescue = parsed.value as { seq?: unknown; v?: unknown };
@@ -237,23 +364,42 @@ function writeRescue(name: string, state: WriteState): void {
   const text = Array.isArray(value)
     ? "[" + value.map((element) => elementText(element)).join(",") + "]"
     : jsonText(value);
-  const seq = state.known ? String(state.seq) : "null";
+  // The copy holds the value of the write still to come: when a round is running now, this
+  // value follows it, so it would be stored one number later.
+  const seq = state.known ? String(state.seq + (state.busy ? 2 : 1)) : "null";
   if (rawSet(rescueKey(name), `{"seq":${seq},"v":${text}}`)) state.rescued = true;
 }
 
 /**
- * Writes every dirty key that is not already being written; run when the page is hidden.
- * Large keys with a change not yet committed also get a rescue copy in localStorage.
+ * Writes every dirty key; run when the page is hidden. Large keys with a change not yet
+ * committed also get a rescue copy in localStorage, and small writes waiting for a commit are
+ * made now. Resolves when the round it started (or joined) has ended.
  */
-export function flushAll(): void {
+export function flushAll(): Promise<void> {
+  if (wiped) return Promise.resolve();
+  let dirty = false;
   for (const [name, state] of states) {
-    if (wiped) return;
     if ((state.dirty || state.busy) && isLargeKey(name)) writeRescue(name, state);
-    if (state.dirty && !state.busy) {
-      clearTimer(state);
-      void flushKey(name);
-    }
+    if (state.dirty) dirty = true;
   }
+  // The page may never run again: the small keys cannot wait for the commit.
+  runAfterCommit(null);
+  if (!dirty) return passRunning ?? Promise.resolve();
+  return runPass();
+}
+
+/**
+ * Writes everything pending and resolves true once it is all committed, false when a write
+ * failed; the host calls it before it closes the window.
+ */
+export async function flushAllCommitted(): Promise<boolean> {
+  for (let round = 0; round < 10 && !wiped; round++) {
+    await flushAll();
+    const pending = [...states.values()].some((state) => state.dirty || state.busy);
+    if (!pending && !passRunning) return true;
+    if (!engine.ok) return false;
+  }
+  return wiped;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,7 +426,7 @@ export async function loadLargeKey(name: string): Promise<LoadResult> {
   return loaded.found ? { found: true, value: loaded.value } : loaded;
 }
 
-async function loadStored(name: string): Promise<StoredLoad> {
+async function loadStored(name: string, refresh = false): Promise<StoredLoad> {
   const db = await openDatabase();
   const { meta, chunks } = await readRecords(db, name);
   if (meta === undefined) return { found: false };
@@ -314,7 +460,7 @@ async function loadStored(name: string): Promise<StoredLoad> {
     value = items;
   }
   const state = stateOf(name);
-  if (!state.known && !state.busy) {
+  if (refresh || (!state.known && !state.busy)) {
     state.chunks = stored;
     state.n = meta.n;
     state.seq = meta.seq;
@@ -407,11 +553,35 @@ export interface KeyHandle<T> {
   readonly ready: Promise<void>;
   /** True once a failed load switched this handle to localStorage. */
   usesLocalStorage(): boolean;
+  /** "" when the key takes writes now; otherwise why not (still loading, or damaged). */
+  writable(): string;
+  /** The storage limit of the medium this key is written to now. */
+  limit(): number;
+  /**
+   * Sets the value as part of a posting: "" when taken, else the failure and nothing changed.
+   * A large key is scheduled for the next write round; a small key is written to localStorage
+   * only once the large keys changed before it have committed (`afterCommit`), or at once.
+   */
+  post(next: T, afterCommit: boolean): string;
+  /** Shows a value read back from storage (another page wrote it) without writing it again. */
+  replace(next: T): void;
+}
+
+/** Refusal while a large key's first load is still running. */
+export const NOT_READY = "البيانات لسه بتتحمل. استنى ثانية وجرّب تاني.";
+/** Refusal while a large key could not be read back intact. */
+export const KEY_DAMAGED =
+  "جزء من البيانات على الجهاز ده تالف، فمش هنسجّل عليه حاجة. اعمل «فحص سلامة البيانات» من الإعدادات.";
+/** A localStorage write failed (full or refused). */
+export const LOCAL_WRITE_FAILED = "localStorage write failed";
+
+function isIntegrityError(error: unknown): boolean {
+  return error instanceof Error && error.message.startsWith("integrity:");
 }
 
 /**
  * Opens a store key. Each opening keeps its own value in memory; a record set that several
- * screens change is opened once and passed down.
+ * screens change is opened once and shared (see the records layer).
  */
 export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
   const large = isLargeKey(name);
@@ -420,6 +590,9 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
   let ready = !large;
   let wroteBeforeLoad = false;
   let local = !large;
+  // A damaged key is never written: a write would make the damage permanent, and a
+  // localStorage copy would become the whole value at the next load.
+  let damaged = false;
   let snap: KeySnapshot<T>;
 
   const refresh = () => {
@@ -433,17 +606,43 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
   }
   snap = { value, status: { status: "saved", ready } };
 
-  const persist = (next: T) => {
-    if (wiped) return;
-    if (local) rawSet(name, jsonText(next));
-    else scheduleWrite(name, next);
+  const writeLocal = (next: T): boolean => {
+    if (rawSet(name, jsonText(next))) return true;
+    // Only a fallen-back large key counts as an engine fault; small keys were always local.
+    if (large) recordFailure(new Error(LOCAL_WRITE_FAILED));
+    return false;
   };
 
   const set: SetValue<T> = (next) => {
+    if (wiped || damaged) return;
     const resolved = typeof next === "function" ? (next as (current: T) => T)(value) : (next as T);
     value = resolved;
     if (!ready) wroteBeforeLoad = true;
-    persist(resolved);
+    if (local) writeLocal(resolved);
+    else scheduleWrite(name, resolved);
+    refresh();
+  };
+
+  const writable = () => (damaged ? KEY_DAMAGED : ready ? "" : NOT_READY);
+
+  const post = (next: T, afterCommit: boolean): string => {
+    const refusal = writable();
+    if (refusal) return refusal;
+    if (wiped) return STORAGE_FULL;
+    if (local && large) {
+      // A fallen-back key has no later chance: the write must land now or not at all.
+      if (!writeLocal(next)) return STORAGE_FULL;
+    } else if (local) {
+      if (afterCommit) afterPendingCommit(() => writeLocal(value));
+      else if (!writeLocal(next)) return STORAGE_FULL;
+    } else scheduleWrite(name, next);
+    value = next;
+    refresh();
+    return "";
+  };
+
+  const replace = (next: T) => {
+    value = next;
     refresh();
   };
 
@@ -453,7 +652,7 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
     try {
       const result = await loadStored(name);
       const rescue = readRescue(name);
-      if (rescue && (rescue.seq === null || rescue.seq >= (result.found ? result.seq : 0))) {
+      if (rescue && (rescue.seq === null || rescue.seq > (result.found ? result.seq : 0))) {
         // The last change of the previous page never reached the database.
         stateOf(name).rescued = true;
         if (!wroteBeforeLoad) {
@@ -479,16 +678,25 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
       if (again.found && jsonText(again.value).length === oldText.length) rawDel(name);
     } catch (error) {
       recordFailure(error);
+      if (isIntegrityError(error) && !wroteBeforeLoad) {
+        // An older localStorage copy may still be shown, but only to read.
+        damaged = true;
+        const rescue = readRescue(name);
+        const copy = parseText(rawGet(name));
+        if (rescue) value = rescue.v as T;
+        else if (copy.ok) value = copy.value as T;
+        return;
+      }
       local = true;
       if (wroteBeforeLoad) {
         // The write made before the failure may never reach the database; keep it here too.
-        rawSet(name, jsonText(value));
+        writeLocal(value);
       } else {
         const rescue = readRescue(name);
         const copy = parseText(rawGet(name));
         if (rescue) {
           value = rescue.v as T;
-          rawSet(name, jsonText(value));
+          writeLocal(value);
         } else if (copy.ok) value = copy.value as T;
       }
     } finally {
@@ -510,6 +718,10 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
     },
     ready: loaded,
     usesLocalStorage: () => local,
+    writable,
+    limit: () => (local ? localStorageLimit() : storageLimit()),
+    post,
+    replace,
   };
 }
 
@@ -635,6 +847,11 @@ export async function verifyAll(): Promise<VerifyReport> {
 /** The limit every writer checks its size estimate against. */
 export function storageLimit(): number {
   if (hasIndexedDb()) return 400_000_000;
+  return localStorageLimit();
+}
+
+/** The limit of a key kept in localStorage: the host's page gets more room than a browser tab. */
+export function localStorageLimit(): number {
   return (globalThis as { kelvorStandalone?: boolean }).kelvorStandalone ? 900_000 : 15_000;
 }
 
@@ -674,7 +891,7 @@ export function dataSizeText(): string {
 let started = false;
 
 function onVisibilityChange(): void {
-  if (globalThis.document?.visibilityState === "hidden") flushAll();
+  if (globalThis.document?.visibilityState === "hidden") void flushAll();
 }
 
 /** Asks for persistent storage and writes pending changes whenever the page is hidden. */
@@ -688,7 +905,9 @@ export function startStore(): void {
   } catch {
     // not offered
   }
-  globalThis.addEventListener?.("pagehide", flushAll);
+  // The host calls this before it closes the window and waits (briefly) for the answer.
+  (globalThis as { __kvFlush?: () => Promise<boolean> }).__kvFlush = flushAllCommitted;
+  globalThis.addEventListener?.("pagehide", () => void flushAll());
   globalThis.document?.addEventListener("visibilitychange", onVisibilityChange);
 }
 
@@ -703,7 +922,8 @@ function reloadPage(): void {
  */
 export function wipeAll(reload: () => void = reloadPage): void {
   wiped = true;
-  for (const state of states.values()) clearTimer(state);
+  clearPassTimer();
+  afterCommit.length = 0;
   states.clear();
   const store = localStore();
   try {
@@ -711,7 +931,9 @@ export function wipeAll(reload: () => void = reloadPage): void {
       const names: string[] = [];
       for (let i = 0; i < store.length; i++) {
         const key = store.key(i);
-        if (key !== null && (key.startsWith("acct.") || key === "kv-prefs-v1")) names.push(key);
+        // Rescue copies go too, or the wiped data would come back at the next load.
+        const ours = key?.startsWith("acct.") || key?.startsWith(RESCUE_PREFIX);
+        if (key !== null && (ours || key === "kv-prefs-v1")) names.push(key);
       }
       for (const key of names) store.removeItem(key);
     }
@@ -742,7 +964,10 @@ export function wipeAll(reload: () => void = reloadPage): void {
 
 /** Puts the engine back to its state at page start; for tests. */
 export function resetStoreEngine(): void {
-  for (const state of states.values()) clearTimer(state);
+  clearPassTimer();
+  passRunning = null;
+  afterCommit.length = 0;
+  commitListeners.clear();
   states.clear();
   wiped = false;
   started = false;

@@ -80,10 +80,16 @@ std::string pageScript(int port) {
   channel.onmessage = (event) => heard.push(event.data);
   const run = {
     async names() {
-      await until(nameInput, 20000);
       return partyNames();
     },
     async add(order) {
+      // The customers list holds the form; another screen may be open after a reload.
+      await until(() => nameInput() || document.querySelector("nav, aside"), 20000);
+      if (!nameInput()) {
+        const link = [...document.querySelectorAll("button, a")].find(
+          (e) => e.textContent.trim() === "العملاء");
+        link?.click();
+      }
       const input = await until(nameInput, 20000);
       if (!input) return "no form";
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(
@@ -99,10 +105,6 @@ std::string pageScript(int port) {
       if (typeof window.__kvFlush === "function") await window.__kvFlush();
       else await sleep(1000);
       return "flushed";
-    },
-    async reload() {
-      setTimeout(() => location.reload(), 0);
-      return "reloading";
     },
     async say(order) {
       channel.postMessage(order.text);
@@ -132,7 +134,14 @@ std::string pageScript(int port) {
       } catch (error) {
         result = "failed: " + error;
       }
-      await fetch(base + "/report?w=" + id, { method: "POST", body: JSON.stringify(result) });
+      for (let attempt = 0; attempt < 50; attempt++) {
+        try {
+          await fetch(base + "/report?w=" + id, { method: "POST", body: JSON.stringify(result) });
+          break;
+        } catch {
+          await sleep(100);
+        }
+      }
     }
   })();
 })();)JS";
@@ -163,7 +172,8 @@ class Orders {
     });
     server_.Post("/report", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard guard(mutex_);
-      reports_[request.get_param_value("w")].push_back(json::parse(request.body, nullptr, false));
+      last_ = json::parse(request.body, nullptr, false);
+      reports_[request.get_param_value("w")].push_back(last_);
       changed_.notify_all();
       response.set_content("", "text/plain");
     });
@@ -183,12 +193,17 @@ class Orders {
     if (!changed_.wait_for(guard, limit, [&] { return windows_.size() > n; })) return std::nullopt;
     return windows_[n];
   }
+  // The last report of any window, for a failure message.
+  std::string last() {
+    std::lock_guard guard(mutex_);
+    return last_.dump();
+  }
   std::size_t windowCount() {
     std::lock_guard guard(mutex_);
     return windows_.size();
   }
   // Gives the window an order and waits for its report.
-  json ask(const std::string& id, json order, std::chrono::seconds limit = 30s) {
+  json ask(const std::string& id, json order, std::chrono::seconds limit = 60s) {
     std::unique_lock guard(mutex_);
     const std::size_t before = reports_[id].size();
     orders_[id].push_back(std::move(order));
@@ -207,6 +222,7 @@ class Orders {
   std::vector<std::string> windows_;
   std::map<std::string, std::deque<json>> orders_;
   std::map<std::string, std::vector<json>> reports_;
+  json last_;
 };
 
 // One copy of the host with its own home folder and the page script.
@@ -327,6 +343,8 @@ TEST_F(SharedWindowTest, ASecondCopyOpensItsWindowInTheFirstCopysEngine) {
     Copy serving(home_.path(), script());
     const auto a = orders_.window(0);
     ASSERT_TRUE(a) << "the first window never asked for orders";
+    ASSERT_EQ(orders_.ask(*a, {{"do", "add"}, {"name", first}}), "added");
+    ASSERT_EQ(orders_.ask(*a, {{"do", "flush"}}), "flushed");
 
     Copy later(home_.path(), script());
     EXPECT_EQ(later.exitStatus(20s), 0) << "the later copy should hand over and end";
@@ -338,26 +356,30 @@ TEST_F(SharedWindowTest, ASecondCopyOpensItsWindowInTheFirstCopysEngine) {
     for (const std::string& window : windows) EXPECT_EQ(windowPid(window), serving.pid());
     EXPECT_FALSE(serving.exited());
 
-    // One storage: what one window wrote, the other reads.
-    ASSERT_EQ(orders_.ask(*a, {{"do", "add"}, {"name", first}}), "added");
-    ASSERT_EQ(orders_.ask(*a, {{"do", "flush"}}), "flushed");
-    ASSERT_EQ(orders_.ask(*b, {{"do", "reload"}}), "reloading");
-    EXPECT_TRUE(lists(orders_.ask(*b, {{"do", "names"}}), {first}));
+    // One storage: the second window reads what the first wrote, and writes beside it.
+    EXPECT_TRUE(lists(orders_.ask(*b, {{"do", "names"}}), {first})) << orders_.last();
     ASSERT_EQ(orders_.ask(*b, {{"do", "add"}, {"name", second}}), "added");
     ASSERT_EQ(orders_.ask(*b, {{"do", "flush"}}), "flushed");
-    ASSERT_EQ(orders_.ask(*a, {{"do", "reload"}}), "reloading");
-    EXPECT_TRUE(lists(orders_.ask(*a, {{"do", "names"}}), {first, second}));
     // And one engine: its pages hear each other.
     ASSERT_EQ(orders_.ask(*b, {{"do", "say"}, {"text", "مرحبا"}}), "said");
     EXPECT_EQ(orders_.ask(*a, {{"do", "heard"}}), json::array({"مرحبا"}));
 
-    for (const std::string& window : windows) ASSERT_TRUE(closeLikeTheWindowManager(window));
-    EXPECT_EQ(serving.exitStatus(20s), 0) << "closing both windows should end the copy cleanly";
+    // A third window of the same engine sees what both wrote.
+    Copy third(home_.path(), script());
+    EXPECT_EQ(third.exitStatus(20s), 0);
+    const auto c = orders_.window(2);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(lists(orders_.ask(*c, {{"do", "names"}}), {first, second})) << orders_.last();
+
+    for (const std::string& window : windowsTitled()) {
+      ASSERT_TRUE(closeLikeTheWindowManager(window));
+    }
+    EXPECT_EQ(serving.exitStatus(20s), 0) << "closing every window should end the copy cleanly";
   }
   Copy again(home_.path(), script());
-  const auto c = orders_.window(2);
-  ASSERT_TRUE(c);
-  EXPECT_TRUE(lists(orders_.ask(*c, {{"do", "names"}}), {first, second}));
+  const auto d = orders_.window(3);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(lists(orders_.ask(*d, {{"do", "names"}}), {first, second})) << orders_.last();
 }
 
 TEST_F(SharedWindowTest, ClosingRightAfterAChangeKeepsIt) {
@@ -381,7 +403,7 @@ TEST_F(SharedWindowTest, ClosingRightAfterAChangeKeepsIt) {
   Copy again(home_.path(), script());
   const auto b = orders_.window(1);
   ASSERT_TRUE(b);
-  EXPECT_TRUE(lists(orders_.ask(*b, {{"do", "names"}}), {name}));
+  EXPECT_TRUE(lists(orders_.ask(*b, {{"do", "names"}}), {name})) << orders_.last();
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
-# Kelvora: `make` builds build/Kelvora, `make run` sets up, builds and starts it,
-# `make test` sets up, builds and runs every check.
+# Kelvora: `make` builds the release executable build/Kelvora, `make run` sets up, builds and
+# starts it, `make test` sets up, builds both builds and runs every check. The test build in
+# build-test/ is the host with its test hooks (endpoint overrides, automation) and the host
+# tests; every test runs against it, never against the release executable.
 BUILD_DIR ?= build
+# It carries the browser tests' tree web-test/ (the product's tree plus their probes).
+TEST_BUILD_DIR ?= build-test
 ASAN_BUILD_DIR ?= build-asan
 JOBS ?= 2
 # Build settings shared by the app build and the host build.
@@ -8,7 +12,7 @@ APP_VC ?= 188
 HOST_SOURCES := $(shell git ls-files 'host/*.cpp' 'host/*.h' 2>/dev/null)
 TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
 
-.PHONY: all setup web host host-tests-asan run test check format lint types unit host-tests window-tests e2e bench clean
+.PHONY: all setup web web-test host host-test-build host-tests-asan run test check format lint types unit host-tests window-tests e2e bench clean
 
 all: host
 
@@ -19,15 +23,27 @@ web:
 	KELVORA_APP_VC=$(APP_VC) npm run build
 
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC) \
+		-DKELVORA_TEST_HOOKS=OFF -DKELVORA_TESTS=OFF
+
+$(TEST_BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DappVC=$(APP_VC) \
+		-DKELVORA_TEST_HOOKS=ON -DKELVORA_TESTS=ON -DKELVORA_WEB_DIR=$(CURDIR)/web-test \
+		-DKELVORA_RELEASE_EXE=$(abspath $(BUILD_DIR))/Kelvora
 
 host: web $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
+web-test:
+	KELVORA_APP_VC=$(APP_VC) npm run build:test
+
+host-test-build: web-test $(TEST_BUILD_DIR)/CMakeCache.txt
+	cmake --build $(TEST_BUILD_DIR) -j$(JOBS)
+
 run: setup all
 	$(BUILD_DIR)/Kelvora
 
-test: setup all
+test: setup all host-test-build
 	$(MAKE) check
 
 check: format lint types unit host-tests window-tests e2e
@@ -38,7 +54,7 @@ format:
 	npx prettier --check .
 
 lint:
-	clang-tidy --quiet -p $(BUILD_DIR) $(TIDY_SOURCES)
+	clang-tidy --quiet -p $(TEST_BUILD_DIR) $(TIDY_SOURCES)
 	npx eslint .
 
 types:
@@ -48,13 +64,13 @@ unit:
 	npx vitest run
 
 host-tests:
-	ctest --test-dir $(BUILD_DIR) -L host --output-on-failure
+	ctest --test-dir $(TEST_BUILD_DIR) -L host --output-on-failure
 
 window-tests:
-	scripts/isolated ctest --test-dir $(BUILD_DIR) -L window --output-on-failure
+	scripts/isolated ctest --test-dir $(TEST_BUILD_DIR) -L window --output-on-failure
 
 e2e:
-	scripts/isolated npx vitest run -c vitest.e2e.config.ts
+	KELVORA_HOST=$(TEST_BUILD_DIR)/Kelvora scripts/isolated npx vitest run -c vitest.e2e.config.ts
 
 # The host tests of background work (relay, updater, bridge, tasks) built with AddressSanitizer
 # in their own folder: stopping tasks while a Drive call, a sign-in or an update check runs must
@@ -69,8 +85,8 @@ host-tests-asan: web
 		--output-on-failure
 
 # Prints figures only; never part of `make test`.
-bench: all
-	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora
+bench: all host-test-build
+	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora $(TEST_BUILD_DIR)/Kelvora
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) web
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(ASAN_BUILD_DIR) web web-test

@@ -59,10 +59,19 @@ function oauthCredentials(): Plugin {
   };
 }
 
+// "test" builds the browser tests' tree into web-test/, with their stand-in screens and probe
+// user; the product's tree in web/ never contains them.
+const testFlavour = process.env.KELVORA_WEB_FLAVOUR === "test";
+
 export default defineConfig({
   root: "app",
   base: "./",
   publicDir: false,
+  resolve: {
+    alias: testFlavour
+      ? [{ find: /^\.\/extras$/, replacement: resolve("app/testing/extras.ts") }]
+      : [],
+  },
   plugins: [react(), tailwindcss(), rootFonts(), oauthCredentials()],
   define: {
     __KELVORA_OAUTH_CID__: JSON.stringify(CID_SENTINEL),
@@ -70,7 +79,7 @@ export default defineConfig({
     __KELVORA_APP_VC__: JSON.stringify(appVersionCode()),
   },
   build: {
-    outDir: resolve("web"),
+    outDir: resolve(testFlavour ? "web-test" : "web"),
     emptyOutDir: true,
     assetsDir: "",
     cssCodeSplit: false,

@@ -5,9 +5,9 @@ import { App } from "./App";
 import { startAppearance } from "./core/appearance/apply";
 import { OAUTH_CLIENT } from "./core/oauth";
 import { installLastErrorCapture } from "./core/shell/lastError";
-import { installTestProbe } from "./core/shell/testProbe";
+import { startCrossPageSync } from "./core/records/crossPage";
 import { startStore } from "./core/store";
-import { installStoreDiagnostics } from "./core/store/diagnostics";
+import { installExtras } from "./extras";
 import "./screens";
 
 // Keep the credentials object referenced so the bundler cannot drop it.
@@ -15,9 +15,9 @@ import "./screens";
 
 installLastErrorCapture();
 startStore();
-installStoreDiagnostics();
+startCrossPageSync();
 startAppearance();
-installTestProbe();
+installExtras();
 
 const root = document.getElementById("root");
 if (root)

@@ -12,3 +12,4 @@ import "./core/UpdatesScreen";
 import "./accounts/StatementRoute";
 import "./accounts/SettingsScreen";
 import "./accounts/RatesScreen";
+import "./accounts/CountLine";

@@ -4,13 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe="${1:-build/Kelvora}"
+# The store figures are read through the test tree's store probe.
+test_exe="${2:-build-test/Kelvora}"
 
 echo "== start-up"
 bench/startup.sh "$exe" 5
 
 echo "== keyed store"
 home="$(mktemp -d)"
-HOME="$home" XDG_CONFIG_HOME="$home/.config" "$exe" >/dev/null 2>&1 &
+HOME="$home" XDG_CONFIG_HOME="$home/.config" "$test_exe" >/dev/null 2>&1 &
 host=$!
 trap 'kill "$host" 2>/dev/null || true; rm -rf "$home"' EXIT
 for _ in $(seq 1 100); do

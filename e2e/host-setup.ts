@@ -27,7 +27,7 @@ let home = "";
 
 export async function setup(project: TestProject): Promise<void> {
   home = mkdtempSync(join(tmpdir(), "kelvora-e2e-"));
-  const executable = resolve(process.env.KELVORA_HOST ?? "build/Kelvora");
+  const executable = resolve(process.env.KELVORA_HOST ?? "build-test/Kelvora");
   host = spawn(executable, [], {
     env: {
       ...process.env,

@@ -3,7 +3,7 @@
 
 import { type Browser, type BrowserContext, type Page, chromium } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { StoreDiagnostics } from "../app/core/store/diagnostics";
+import type { StoreDiagnostics } from "../app/testing/storeDiagnostics";
 
 const PAGE_URL = process.env.KV_PAGE_URL ?? "http://127.0.0.1:38417/index.html";
 const CHROMIUM = process.env.KV_CHROMIUM ?? "/usr/bin/chromium";

@@ -30,6 +30,22 @@ const count = script.split(literal).length - 1;
 if (count !== 1)
   problems.push(`app.js holds the credentials literal ${literal} ${count} times, not once`);
 
+// The product's tree must hold nothing of the browser tests' probes.
+if (!process.argv.includes("--test")) {
+  const markers = ["kv.e2e", "__kvStore", "__kvPost", "شاشة تجربة", "موظف تجربة", "u-probe"];
+  const walk = (dir) =>
+    readdirSync(dir).flatMap((name) => {
+      const path = join(dir, name);
+      return statSync(path).isDirectory() ? walk(path) : [path];
+    });
+  for (const path of walk(webDir)) {
+    const text = readFileSync(path, "latin1");
+    const utf8 = readFileSync(path, "utf8");
+    const found = markers.filter((m) => text.includes(m) || utf8.includes(m));
+    if (found.length) problems.push(`${path} holds test probe traces: ${found.join(", ")}`);
+  }
+}
+
 if (problems.length) {
   console.error(`web tree check failed:\n- ${problems.join("\n- ")}`);
   process.exit(1);

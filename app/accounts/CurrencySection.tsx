@@ -1,7 +1,10 @@
 // Settings section "إدارة العملات": the currency list, adding a currency, renaming any
 // currency and choosing the base currency for totals.
 import { useMemo, useState } from "react";
-import { useSharedKey } from "../core/shell/shared";
+import { useRecordSet } from "../core/records/shared";
+import { dealsSet } from "../business/dealsSet";
+import { cashSet } from "../money/cashSet";
+import { partiesSet } from "./partiesSet";
 import { useDeletion } from "../core/activity/DeletionPrompt";
 import { Button } from "../core/ui/Button";
 import { Card } from "../core/ui/Card";
@@ -41,19 +44,12 @@ function records(value: unknown): WithCurrency[] {
 
 /** Currencies used by parties, cash boxes and deals; these cannot be deleted. */
 function useUsedCurrencies(): string[] {
-  const [one] = useSharedKey<unknown>("acct.slot1.v1");
-  const [two] = useSharedKey<unknown>("acct.slot2.v1");
-  const [three] = useSharedKey<unknown>("acct.slot3.v1");
-  const [cash] = useSharedKey<unknown>("acct.cash.v1");
-  const [deals] = useSharedKey<unknown>("acct.deals.v1");
+  const slots = useRecordSet(partiesSet);
+  const cash = useRecordSet(cashSet);
+  const deals = useRecordSet(dealsSet);
   return useMemo(
-    () =>
-      usedCurrencies(
-        [...records(one), ...records(two), ...records(three)],
-        records(cash),
-        records(deals),
-      ),
-    [one, two, three, cash, deals],
+    () => usedCurrencies([...slots[0], ...slots[1], ...slots[2]], records(cash), records(deals)),
+    [slots, cash, deals],
   );
 }
 

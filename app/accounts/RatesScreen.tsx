@@ -1,7 +1,9 @@
 // The exchange-rate screen "rates": the latest figures, the online rates that are stored only
 // once the user confirms them, manual entry and the history. Records are only appended here.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { useSharedKey } from "../core/shell/shared";
+import { useRecordSet } from "../core/records/shared";
+import { ratesSet } from "./ratesSet";
+import { toast } from "../core/ui/toast";
 import { registerScreen } from "../core/shell/screens";
 import { Button } from "../core/ui/Button";
 import { Callout } from "../core/ui/Callout";
@@ -11,7 +13,6 @@ import { currencyName, userCurrencyCodes } from "./currency";
 import { FlashLine } from "./FlashLine";
 import { fetchOnlineRates } from "./rateFetch";
 import {
-  RATES_KEY,
   appendRate,
   canSaveManualRate,
   latestRate,
@@ -265,15 +266,17 @@ function RateHistory({ records }: { records: readonly RateRecord[] }) {
 }
 
 export function RatesScreen() {
-  const [stored, setStored] = useSharedKey<unknown>(RATES_KEY);
+  const stored = useRecordSet(ratesSet);
   const [settings] = useSettings();
   const records = useMemo(() => readRateRecords(stored), [stored]);
   const latest = latestRate(records);
   const append: AppendRate = (make) =>
-    setStored((current: unknown) => {
-      const list = readRateRecords(current);
-      return appendRate(list, make(list));
-    });
+    toast(
+      ratesSet.apply((current: unknown) => {
+        const list = readRateRecords(current);
+        return appendRate(list, make(list));
+      }),
+    );
   return (
     <div className="flex flex-col gap-5" data-testid="rates-screen">
       <Callout>{RATES_INTRO}</Callout>

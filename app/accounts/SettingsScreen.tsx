@@ -6,7 +6,7 @@ import { CompanySection } from "./CompanySection";
 import { CurrencySection } from "./CurrencySection";
 import { DataCheckSection } from "./DataCheckSection";
 import { GeneralSettingsSection } from "./GeneralSettingsSection";
-import { registerSettingsSection, settingsSections } from "./settingsSections";
+import { registerSettingsSection, settingsSections } from "../core/shell/settingsSections";
 
 export function SettingsScreen() {
   return (

@@ -86,9 +86,20 @@ export interface SlotChange {
   readonly slots: Slots;
 }
 
+/**
+ * Checks only the slots a change made bigger: a change that shrinks a slot (deleting an entry
+ * or a party) must always go through, or a full slot could never be emptied.
+ */
 function checked(before: Slots, after: Slots, guard: StorageGuard): SlotChange {
-  const err = checkSlots(after, guard);
-  return err ? { ok: false, err, slots: before } : { ok: true, err: "", slots: after };
+  const limit = limitOf(guard);
+  const over = after.some((slot, i) => {
+    if (slot === before[i]) return false;
+    const size = guard.estimate(slot);
+    return size > guard.estimate(before[i]) && size > limit;
+  });
+  return over
+    ? { ok: false, err: STORAGE_FULL_TEXT, slots: before }
+    : { ok: true, err: "", slots: after };
 }
 
 /** Index of the slot with the smallest size estimate, the first one on a tie. */

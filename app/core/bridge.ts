@@ -6,7 +6,7 @@
 // `kelvorDrive` and `kelvorUpd` answer null at once and deliver their answer later through
 // `window.__driveCb(id, text)`; the pending-call registry below routes each answer to the call
 // that waits for it.
-import { recordId } from "../accounts/values";
+import { recordId } from "./values";
 
 export type HostKind = "desktop" | "android" | "browser";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { signedMoneyText } from "../accounts/values";
+import { signedMoneyText } from "../core/values";
 import type { BrandIdentity } from "./document-painter";
 import { type RecordingContext, recordingEnv, textAt, texts } from "./recording-canvas";
 import {

@@ -1,6 +1,6 @@
 // Paints an account statement: portrait A4, or landscape with goods columns when any row
 // moves a quantity; then wraps the pages into a PDF.
-import { moneyText, signedMoneyText } from "../accounts/values";
+import { moneyText, signedMoneyText } from "../core/values";
 import type { BrandIdentity } from "./document-painter";
 import {
   type LoadedImage,

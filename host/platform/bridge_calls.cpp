@@ -10,8 +10,68 @@ namespace kv::platform::bridge {
 
 using nlohmann::json;
 
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The UTF-16 unit of a "\uXXXX" escape at `at` (which points at the backslash), or -1.
+int escapedUnit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = hexDigit(text[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::string replaceLoneSurrogates(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  std::size_t i = 0;
+  while (i < message.size()) {
+    if (message[i] != '\\') {
+      out.push_back(message[i++]);
+      continue;
+    }
+    const int unit = escapedUnit(message, i);
+    if (unit < 0) {
+      // Another escape ("\\", "\"" ...): copy it whole, so its second character is never
+      // read as the start of an escape.
+      out.append(message.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(message, i + 6))) {
+      out.append(message.substr(i, 12));
+      i += 12;
+    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+      out.append("\\ufffd");
+      i += 6;
+    } else {
+      out.append(message.substr(i, 6));
+      i += 6;
+    }
+  }
+  return out;
+}
+
 std::optional<Call> parseCall(std::string_view message, std::string_view token) {
-  const json parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
+  // The page's JSON.stringify writes a lone surrogate (half an emoji cut by slice()) as an
+  // escape that no UTF-8 text can hold; it becomes U+FFFD instead of failing the whole call.
+  const json parsed =
+      json::parse(replaceLoneSurrogates(message), nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_object()) return std::nullopt;
   const auto tokenIt = parsed.find("token");
   const auto nameIt = parsed.find("name");

@@ -26,8 +26,13 @@ struct Call {
   std::vector<std::string> args;
 };
 
+// The JSON text with every "\\uXXXX" escape of a lone UTF-16 surrogate replaced by "\\ufffd";
+// escapes of surrogate pairs and everything else stay as they are.
+std::string replaceLoneSurrogates(std::string_view message);
+
 // Reads the page's message {"token", "name", "args": [...]}. Each argument becomes text: a
-// JSON string its own text, any other value its JSON text. Returns nullopt for a malformed
+// JSON string its own text, any other value its JSON text; a lone surrogate in a string reads
+// as U+FFFD. Returns nullopt for a malformed
 // message or one without the expected token, which the caller drops unanswered.
 std::optional<Call> parseCall(std::string_view message, std::string_view token);
 

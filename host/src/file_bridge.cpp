@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -34,7 +35,7 @@ bool isBlank(std::string_view text) {
 }
 
 std::string savedPath(const fs::path& path, std::string_view bytes) {
-  if (path.empty() || !writeOwnerOnly(path, bytes)) return {};
+  if (path.empty() || !replaceAtomically(path, bytes)) return {};
   return path.string();
 }
 
@@ -79,24 +80,26 @@ std::string exportExtension(std::string_view name) {
 }
 
 platform::PickRequest pickRequest(bool save, std::string title, std::string defaultName,
-                                  const std::string& extension) {
-  // Every export is offered under the spreadsheet label, whatever its extension.
-  const std::string label = extension == "json" ? "ملف نسخة احتياطية" : "ملف إكسل";
+                                  const std::optional<std::string>& extension) {
+  // An export names its extension and is offered under the spreadsheet label, whatever that
+  // extension is (".json" included); only the backup dialogs name none.
+  const std::string label = extension ? "ملف إكسل" : "ملف نسخة احتياطية";
+  const std::string shown = extension.value_or("json");
   return platform::PickRequest{
       .save = save,
       .title = std::move(title),
       .defaultName = std::move(defaultName),
-      .filterLabel = label + " (*." + extension + ")",
-      .pattern = "*." + extension,
-      .defaultExtension = extension,
+      .filterLabel = label + " (*." + shown + ")",
+      .pattern = "*." + shown,
+      .defaultExtension = shown,
       .confirmOverwrite = save,
       .mustExist = !save,
   };
 }
 
 std::string kelvorSave(platform::FileDialog& dialog, const std::string& text, std::time_t now) {
-  const fs::path path = dialog.pick(
-      pickRequest(true, "حفظ نسخة احتياطية", "Kelvora-backup-" + localDate(now) + ".json", "json"));
+  const fs::path path = dialog.pick(pickRequest(
+      true, "حفظ نسخة احتياطية", "Kelvora-backup-" + localDate(now) + ".json", std::nullopt));
   return savedPath(path, text);
 }
 
@@ -114,7 +117,7 @@ std::string kelvorExport(platform::FileDialog& dialog, const std::string& name,
 }
 
 std::string kelvorOpen(platform::FileDialog& dialog) {
-  const fs::path path = dialog.pick(pickRequest(false, "فتح ملف نسخة احتياطية", "", "json"));
+  const fs::path path = dialog.pick(pickRequest(false, "فتح ملف نسخة احتياطية", "", std::nullopt));
   if (path.empty()) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
@@ -141,11 +144,11 @@ std::string autoBackup(const std::string& text, const BackupFolders& folders, st
       std::string(kBackupPrefix) + localDate(now) + std::string(kBackupSuffix);
   // Without a known Documents folder there is no place the user would find the file.
   if (folders.backup.empty() || !makeOwnerDirs(folders.backup) ||
-      !writeOwnerOnly(folders.backup / fileName, text)) {
+      !replaceAtomically(folders.backup / fileName, text)) {
     return kAutoBackupFailed;
   }
   if (!folders.safe.empty() && makeOwnerDirs(folders.safe) &&
-      writeOwnerOnly(folders.safe / fileName, text)) {
+      replaceAtomically(folders.safe / fileName, text)) {
     pruneBackups(folders.safe, kKeptSafeCopies);
   }
   pruneBackups(folders.backup, kKeptBackups);

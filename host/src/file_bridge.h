@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,10 @@ std::string localClock(std::time_t moment);
 // there is no dot, nothing after it, or a "/" or "\" after it.
 std::string exportExtension(std::string_view name);
 
-// The dialog for a file of this extension; "json" means a backup file.
+// The dialog for an exported file of this extension ("ملف إكسل"), or, without one, for a
+// backup file ("ملف نسخة احتياطية", *.json).
 platform::PickRequest pickRequest(bool save, std::string title, std::string defaultName,
-                                  const std::string& extension);
+                                  const std::optional<std::string>& extension);
 
 // kelvorSave: save dialog for a backup file; the saved path or "".
 std::string kelvorSave(platform::FileDialog& dialog, const std::string& text, std::time_t now);

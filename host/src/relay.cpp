@@ -700,14 +700,22 @@ bool isAllowedBase(const std::string& base) {
   return digits > 1 && (digits == rest.size() || rest[digits] == '/');
 }
 
-RelayConfig makeRelayConfig(fs::path dataDir,
-                            const std::function<const char*(const char*)>& lookup) {
+RelayConfig makeRelayConfig(fs::path dataDir) {
   RelayConfig config;
   config.dataDir = std::move(dataDir);
+#if KELVORA_TEST_HOOKS
+  applyEndpointOverrides(config.endpoints);
+#endif
+  return config;
+}
+
+#if KELVORA_TEST_HOOKS
+void applyEndpointOverrides(Endpoints& endpoints,
+                            const std::function<const char*(const char*)>& lookup) {
   const std::pair<const char*, std::string*> overrides[] = {
-      {kAuthorizeBaseVar, &config.endpoints.authorize}, {kTokenBaseVar, &config.endpoints.token},
-      {kDriveBaseVar, &config.endpoints.drive},         {kUploadBaseVar, &config.endpoints.upload},
-      {kGeminiBaseVar, &config.endpoints.gemini},
+      {kAuthorizeBaseVar, &endpoints.authorize}, {kTokenBaseVar, &endpoints.token},
+      {kDriveBaseVar, &endpoints.drive},         {kUploadBaseVar, &endpoints.upload},
+      {kGeminiBaseVar, &endpoints.gemini},
   };
   for (const auto& [name, base] : overrides) {
     const char* value = lookup ? lookup(name) : nullptr;
@@ -716,8 +724,8 @@ RelayConfig makeRelayConfig(fs::path dataDir,
     while (candidate.ends_with('/')) candidate.pop_back();
     if (isAllowedBase(candidate)) *base = std::move(candidate);
   }
-  return config;
 }
+#endif
 
 std::string driveOp(const RelayConfig& config, const std::string& op, const std::string& argJson) {
   try {

@@ -44,21 +44,28 @@ struct RelayConfig {
 // HTTP (for a local stand-in); anything else would send tokens somewhere unprotected.
 bool isAllowedBase(const std::string& base);
 
-// Environment names that replace an endpoint base at start-up.
+// Google's endpoints and the default time limits; in the test build, with the environment's
+// endpoint overrides applied.
+RelayConfig makeRelayConfig(std::filesystem::path dataDir);
+
+#if KELVORA_TEST_HOOKS
+// Environment names that replace an endpoint base, so tests can point the relay at a local
+// stand-in. They exist only in the test build: in a shipped executable they would let anyone
+// who can set the environment send the tokens and keys elsewhere.
 inline constexpr const char* kAuthorizeBaseVar = "KELVORA_OAUTH_AUTHORIZE_BASE";
 inline constexpr const char* kTokenBaseVar = "KELVORA_OAUTH_TOKEN_BASE";
 inline constexpr const char* kDriveBaseVar = "KELVORA_DRIVE_BASE";
 inline constexpr const char* kUploadBaseVar = "KELVORA_DRIVE_UPLOAD_BASE";
 inline constexpr const char* kGeminiBaseVar = "KELVORA_GEMINI_BASE";
 
-// Google's endpoints, each replaced by its environment value when that value is an allowed
-// base (a trailing "/" is dropped). `lookup` answers null for an unset name; std::getenv by
-// default.
-RelayConfig makeRelayConfig(
-    std::filesystem::path dataDir,
+// Replaces each endpoint by its environment value when that value is an allowed base (a
+// trailing "/" is dropped). `lookup` answers null for an unset name; std::getenv by default.
+void applyEndpointOverrides(
+    Endpoints& endpoints,
     const std::function<const char*(const char*)>& lookup = [](const char* name) {
       return static_cast<const char*>(std::getenv(name));
     });
+#endif
 
 // Runs one relay operation to its reply text. Blocks: the relay lock makes operations run one
 // at a time, and "signin" waits for the browser.

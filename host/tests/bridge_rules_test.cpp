@@ -37,6 +37,13 @@ json message(const json& token, const json& args) {
   return json{{"token", token}, {"name", "fn"}, {"args", args}};
 }
 
+// A message with its argument list written as the page's JSON.stringify writes it.
+std::string written(const std::string& args) {
+  return std::string(R"({"token":")") + kToken + R"(","name":"fn","args":[)" + args + "]}";
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, ParseCallTest,
     ::testing::Values(
@@ -53,6 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"args not a list", message(kToken, "a").dump(), false, {}},
         ParseCase{"no name", json{{"token", kToken}, {"args", json::array()}}.dump(), false, {}},
         ParseCase{"not JSON", "{token:", false, {}},
+        // Half an emoji, cut by slice(), must not fail the whole call.
+        ParseCase{
+            "lone high surrogate", written(R"("a\ud83d","b")"), true, {"a" + kReplacement, "b"}},
+        ParseCase{"lone low surrogate", written(R"("\uDE00x")"), true, {kReplacement + "x"}},
+        ParseCase{"surrogate pair", written(R"("\ud83d\ude00")"), true, {"\xF0\x9F\x98\x80"}},
+        ParseCase{"high before a pair",
+                  written(R"("\ud83d\ud83d\ude00")"),
+                  true,
+                  {kReplacement + "\xF0\x9F\x98\x80"}},
+        ParseCase{
+            "high before another escape", written(R"("\ud83d\n")"), true, {kReplacement + "\n"}},
+        ParseCase{"escaped backslash before u", written(R"("\\ud83d")"), true, {"\\ud83d"}},
+        ParseCase{"surrogate in a nested value",
+                  written(R"({"k":"\udc00"})"),
+                  true,
+                  {R"({"k":")" + kReplacement + R"("})"}},
         ParseCase{"not an object", "[1,2]", false, {}}),
     [](const auto& info) {
       std::string name = info.param.label;

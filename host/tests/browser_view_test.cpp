@@ -216,6 +216,8 @@ TEST_F(BrowserViewTest, BoundFunctionsAnswerThePage) {
       out.object = await settle(pair("نص", { k: [1, "x"] }));
       out.numbers = await settle(pair(5, null));
       out.text = await settle(greet("سارة"));
+      // Half an emoji, as slice() leaves it, in front of and behind a whole one.
+      out.cut = await settle(greet("😀😀".slice(0, 3) + "|" + "😀".slice(1)));
       out.nothing = await settle(nothing());
       out.throws = await settle(throws());
       out.tooFew = await settle(pair("a"));
@@ -249,6 +251,7 @@ TEST_F(BrowserViewTest, BoundFunctionsAnswerThePage) {
       {"object", {{"value", {{"first", "نص"}, {"second", R"({"k":[1,"x"]})"}}}}},
       {"numbers", {{"value", {{"first", "5"}, {"second", "null"}}}}},
       {"text", {{"value", "أهلا سارة"}}},
+      {"cut", {{"value", "أهلا 😀\uFFFD|\uFFFD"}}},
       {"nothing", {{"value", nullptr}}},
       {"throws", {{"value", nullptr}}},
       {"tooFew", {{"error", "function arguments mismatch"}}},

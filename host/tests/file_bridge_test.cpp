@@ -2,13 +2,17 @@
 #include "src/file_bridge.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <functional>
 
 #include "platform/folders.h"
+#include "src/owner_files.h"
 #include "support/test_support.h"
 
 namespace kv::bridge {
@@ -64,7 +68,8 @@ TEST(KelvorExport, OffersTheExtensionOfTheNameUnderTheSpreadsheetLabel) {
   for (const Case& c :
        {Case{"Report.XLS", "xls"}, Case{"report", "csv"}, Case{"a.b/report", "csv"},
         Case{"a.b\\report", "csv"}, Case{"trailing.", "csv"}, Case{"chart.pdf", "pdf"},
-        Case{"كشف حساب.Csv", "csv"}, Case{"x.tar.GZ", "gz"}}) {
+        Case{"كشف حساب.Csv", "csv"}, Case{"x.tar.GZ", "gz"}, Case{"data.json", "json"},
+        Case{"Kelvora-backup-2026-03-05.JSON", "json"}}) {
     SCOPED_TRACE(c.name);
     ScriptedDialog dialog({});
 
@@ -272,6 +277,107 @@ TEST(KelvorAuto, WritesIntoTheDocumentsAndLocalDataFolders) {
   EXPECT_EQ(readText(documents / "Kelvora-Backups" / name), "{\"today\":true}");
   EXPECT_EQ(readText(root.path() / "data" / "Kelvora-Safe" / name), "{\"today\":true}");
   EXPECT_EQ(kelvorAuto("  "), "");
+}
+
+// ---- Replacing files as a whole ----
+
+// While it lives, a write past `bytes` fails half-way with EFBIG, as on a nearly full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{.rlim_cur = bytes, .rlim_max = saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST(AtomicReplace, AWriteThatFailsHalfWayLeavesThePreviousFileAsItWas) {
+  const std::string previous = R"({"customers":["old"]})";
+  const std::string larger = "{\"customers\":[\"" + std::string(64 * 1024, 'n') + "\"]}";
+  struct Case {
+    const char* name;
+    const char* file;  // in the folder; for autoBackup the day file, also in the second folder
+    std::function<bool(const fs::path& folder, const fs::path& second)> write;  // true: written
+  };
+  const std::time_t now = utcMoment(2026, 3, 5, 8, 0);
+  const std::vector<Case> cases = {
+      {"kelvorSave", "chosen.json",
+       [&](const fs::path& folder, const fs::path&) {
+         ScriptedDialog dialog({folder / "chosen.json"});
+         return !kelvorSave(dialog, larger, now).empty();
+       }},
+      {"kelvorExport", "report.xls",
+       [&](const fs::path& folder, const fs::path&) {
+         ScriptedDialog dialog({folder / "report.xls"});
+         return !kelvorExport(dialog, "report.xls", larger).empty();
+       }},
+      {"autoBackup", "Kelvora-2026-03-05.json",
+       [&](const fs::path& folder, const fs::path& second) {
+         return autoBackup(larger, {folder, second}, now) != kAutoBackupFailed;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir root;
+    const fs::path folder = root.path() / "main";
+    const fs::path second = root.path() / "second";
+    writeText(folder / c.file, previous);
+    writeText(second / c.file, previous);
+    const auto namesBefore = listNames(folder);
+    {
+      const FileSizeLimit limit(4096);
+      EXPECT_FALSE(c.write(folder, second));
+    }
+    EXPECT_EQ(readText(folder / c.file), previous);
+    EXPECT_EQ(readText(second / c.file), previous);
+    EXPECT_EQ(listNames(folder), namesBefore) << "no temporary file is left behind";
+    EXPECT_EQ(listNames(second), namesBefore);
+
+    // Without the limit the same write replaces the file whole.
+    EXPECT_TRUE(c.write(folder, second));
+    EXPECT_EQ(readText(folder / c.file), larger);
+    EXPECT_EQ(listNames(folder), namesBefore);
+  }
+}
+
+TEST(AtomicReplace, ALinkedTargetGetsTheBytesAndStaysALink) {
+  TempDir root;
+  writeText(root.path() / "real" / "backup.json", "old");
+  fs::create_directories(root.path() / "links");
+  fs::create_symlink(root.path() / "real" / "backup.json", root.path() / "links" / "backup.json");
+
+  EXPECT_TRUE(replaceAtomically(root.path() / "links" / "backup.json", "new"));
+
+  EXPECT_TRUE(fs::is_symlink(root.path() / "links" / "backup.json"));
+  EXPECT_EQ(readText(root.path() / "real" / "backup.json"), "new");
+  EXPECT_EQ(listNames(root.path() / "real"), std::vector<std::string>{"backup.json"});
+}
+
+TEST_F(AutoBackupTest, APruningNeverCountsOrDeletesATemporaryFile) {
+  writeOlderBackups(folders().backup, 60);
+  // What a crash in the middle of writing today's file leaves behind.
+  const fs::path leftover = temporaryNameFor(folders().backup / "Kelvora-2026-03-05.json");
+  ASSERT_EQ(leftover.parent_path(), folders().backup);
+  writeText(leftover, "{\"half\":");
+
+  autoBackup("today", folders(), utcMoment(2026, 3, 5, 8, 0));
+
+  const auto backups = listNames(folders().backup);
+  ASSERT_EQ(backups.size(), 61u);
+  EXPECT_EQ(backups.front(), leftover.filename().string());
+  EXPECT_EQ(backups[1], "Kelvora-2026-01-05.json");  // exactly one dated file went
+  EXPECT_EQ(backups.back(), "Kelvora-2026-03-05.json");
 }
 
 }  // namespace

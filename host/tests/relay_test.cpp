@@ -361,8 +361,9 @@ class RelayTest : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     const std::string base = fake.base();
-    config = kv::relay::makeRelayConfig(root_ / "config" / "Kelvora",
-                                        [&base](const char*) { return base.c_str(); });
+    config = kv::relay::makeRelayConfig(root_ / "config" / "Kelvora");
+    config.endpoints = {
+        .authorize = base, .token = base, .drive = base, .upload = base, .gemini = base};
     config.limits.signinWait = 15s;
     // The visitor script stands in for the browser; without a desktop session xdg-open hands
     // the address to $BROWSER.
@@ -472,6 +473,7 @@ TEST(RelayConfig, OnlyHttpsOrTheLoopbackIsAnAllowedBase) {
     EXPECT_EQ(kv::relay::isAllowedBase(base), allowed) << base;
 }
 
+#if KELVORA_TEST_HOOKS
 TEST(RelayConfig, EnvironmentReplacesOnlyWithAllowedBases) {
   const std::map<std::string, std::string> environment = {
       {kv::relay::kAuthorizeBaseVar, "http://127.0.0.1:9000/"},
@@ -479,7 +481,8 @@ TEST(RelayConfig, EnvironmentReplacesOnlyWithAllowedBases) {
       {kv::relay::kDriveBaseVar, "https://drive.example.com"},
       {kv::relay::kGeminiBaseVar, "ftp://127.0.0.1"},
   };
-  const auto config = kv::relay::makeRelayConfig("/data", [&](const char* name) -> const char* {
+  auto config = kv::relay::makeRelayConfig("/data");
+  kv::relay::applyEndpointOverrides(config.endpoints, [&](const char* name) -> const char* {
     const auto it = environment.find(name);
     return it == environment.end() ? nullptr : it->second.c_str();
   });
@@ -495,6 +498,7 @@ TEST(RelayConfig, EnvironmentReplacesOnlyWithAllowedBases) {
     EXPECT_TRUE(base.starts_with("https://")) << base;
   }
 }
+#endif
 
 // ---- Sign-in ----
 

@@ -27,6 +27,16 @@ read -r x y width height < <(xdotool getwindowgeometry --shell "$window" |
 area="${width}x${height}+${x}+${y}"
 # Without a window manager the window keeps its created size; with one it is maximised.
 [ "$width" -ge 1280 ] && [ "$height" -ge 800 ] || fail "window is ${width}x${height}"
+# It asks to be maximised: the state it hands the window manager names both directions.
+state="$(xprop -id "$window" _NET_WM_STATE)"
+case "$state" in
+*_NET_WM_STATE_MAXIMIZED_VERT*) ;;
+*) fail "the window does not ask to be maximised: $state" ;;
+esac
+case "$state" in
+*_NET_WM_STATE_MAXIMIZED_HORZ*) ;;
+*) fail "the window does not ask to be maximised: $state" ;;
+esac
 
 # The server answers the page the window shows, with the app script it loads.
 curl -sf "http://127.0.0.1:38417/index.html" | grep -q 'src="./app.js"' || fail "page not served"

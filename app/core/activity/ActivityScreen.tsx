@@ -1,7 +1,6 @@
 // The activity screen "act": the chain status, counters, filters and the records by day.
 // Read only: it offers no way to change or delete a record.
 import { useMemo, useState } from "react";
-import { normaliseSettings, companyLine, companyNote } from "../../accounts/settings";
 import { spreadsheetXml } from "../../export/spreadsheet";
 import { saveFile } from "../../export/handover";
 import { paintDocument } from "../../export/document-painter";
@@ -9,7 +8,7 @@ import { MSG_PREPARING_PDF } from "../../export/report-pdf";
 import { MSG_SHARE_FAILED, sharePdf } from "../../export/pdf-share";
 import { PRODUCT_NAME } from "../shell/product";
 import { registerScreen } from "../shell/screens";
-import { useSharedKey } from "../shell/shared";
+import { currentBrand } from "../brand";
 import { Button } from "../ui/Button";
 import { Callout } from "../ui/Callout";
 import { Field, Select, TextInput } from "../ui/Field";
@@ -55,7 +54,6 @@ export function ActivityScreen() {
   const activity = useActivityRecords();
   const audits = useAuditRecords();
   const ready = useActivityReady();
-  const [settings] = useSharedKey<unknown>("acct.set.v1");
   const [filter, setFilter] = useState<LogFilter>(NO_FILTER);
   const [shown, setShown] = useState(FIRST_PAGE);
 
@@ -80,14 +78,7 @@ export function ActivityScreen() {
   const exportPdf = async () => {
     toast(MSG_PREPARING_PDF);
     try {
-      const company = normaliseSettings(settings);
-      const brand = {
-        name: String(company.co.name ?? "").trim() || PRODUCT_NAME,
-        line: companyLine(company),
-        note: companyNote(company),
-        logo: "",
-      };
-      const bytes = await paintDocument(exportDocument(filtered, filter), brand);
+      const bytes = await paintDocument(exportDocument(filtered, filter), currentBrand());
       toast(await sharePdf(exportFileName("pdf"), bytes, EXPORT_TITLE));
     } catch {
       toast(MSG_SHARE_FAILED);

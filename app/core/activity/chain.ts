@@ -1,6 +1,6 @@
 // The activity log's records and chain: every record carries the hash of its predecessor, so
 // a record changed or removed after it was written shows up when the chain is checked.
-import { recordId } from "../../accounts/values";
+import { recordId } from "../values";
 import { sha256Hex } from "./sha256";
 
 export const ACTIVITY_KEY = "acct.act.v1";

@@ -1,6 +1,6 @@
 // What the activity and audit screens show, computed without React: the chain status line,
 // the merged list with categories, counters, filters, day groups and paging.
-import { searchKey } from "../../accounts/textKeys";
+import { searchKey } from "../values";
 import { type AuditRecord, auditKindLabel } from "./audit";
 import type { ActivityRecord, ChainReport } from "./chain";
 

@@ -83,7 +83,8 @@ export function MoreScreen() {
         info.id !== "more" && info.id !== "stmt" && allowed(info.id) && info.title.includes(q),
     );
   }, [query, allowed]);
-  const star = (key: string) => setStored(toggleStar(readFavourites(stored), key));
+  const star = (key: string) =>
+    setStored((current: unknown) => toggleStar(readFavourites(current), key));
   const tileProps = (tile: MoreTile) => ({
     tile,
     starred: fav.f.includes(tile.key),
@@ -163,7 +164,11 @@ export function MoreScreen() {
                 <button
                   type="button"
                   aria-expanded={!collapsed}
-                  onClick={() => setStored(toggleCollapsed(readFavourites(stored), group.title))}
+                  onClick={() =>
+                    setStored((current: unknown) =>
+                      toggleCollapsed(readFavourites(current), group.title),
+                    )
+                  }
                   className="mb-3 flex w-full items-center gap-3 text-start"
                 >
                   <span className="text-base font-bold text-ink">{group.title}</span>

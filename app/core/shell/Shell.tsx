@@ -1,12 +1,9 @@
 // The main screen: opens the shared record sets, waits for them, then shows one screen at a
 // time inside the frame, with the back stack, shortcuts, the toast and error capture.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { customersOf, suppliersOf } from "../../accounts/parties";
-import type { Party } from "../../accounts/records";
 import { useActivityLogStart } from "../activity/useActivityLogStart";
 import { androidBridge } from "../bridge";
 import { UpdateBar } from "../UpdateBar";
-import { useAppliedCurrencies } from "../../accounts/useSettings";
 import { PREFS_EVENT, PREFS_KEY, readPrefs } from "../appearance/theme";
 import { useCurrentUser, userMay } from "../permissions";
 import { BackEntriesContext, type BackEntries } from "../ui/backEntry";
@@ -28,7 +25,8 @@ import { Header, HubStrip, SideNav, TabBar } from "./frame";
 import { allowedTest, hubStrip, shownScreen, sideNavigation, tabBar } from "./navigation";
 import { PRODUCT_NAME } from "./product";
 import { breadcrumbOf, isRegistered, screenElement } from "./screens";
-import { SharedRecordsProvider, useSharedHandles, useSharedKey } from "./shared";
+import { Subtitle, mainScreenHooks } from "./mainScreenParts";
+import { useSharedReady } from "./shared";
 import { shortcutFor, takesTyping } from "./shortcuts";
 import { rawGet, useStoreKey } from "./storage";
 
@@ -67,20 +65,10 @@ function usePrefs() {
   return prefs;
 }
 
-/** "P · N عميل، M مورد" from the party slots, redrawn when they change. */
-function CountLine() {
-  const [one] = useSharedKey<unknown>("acct.slot1.v1");
-  const [two] = useSharedKey<unknown>("acct.slot2.v1");
-  const [three] = useSharedKey<unknown>("acct.slot3.v1");
-  const parties = [one, two, three].flatMap((slot) =>
-    Array.isArray(slot) ? (slot as Party[]) : [],
-  );
-  return `${PRODUCT_NAME} · ${customersOf(parties).length} عميل، ${suppliersOf(parties).length} مورد`;
-}
-
 export function MainScreen() {
-  const { handles, ready } = useSharedHandles();
-  useAppliedCurrencies(handles["acct.set.v1"]);
+  const ready = useSharedReady();
+  // Registered at module load, so every draw calls the same hooks in the same order.
+  for (const hook of mainScreenHooks()) hook();
   const user = useCurrentUser();
   const prefs = usePrefs();
   const [storedErrors, setErrors] = useStoreKey<unknown>(ERRORS_KEY, []);
@@ -205,46 +193,44 @@ export function MainScreen() {
     [shown, navigate, allowed, tabTargets, errors, clearErrors],
   );
 
-  const subtitle = user ? `${PRODUCT_NAME} · ${user.name}` : ready ? <CountLine /> : PRODUCT_NAME;
+  const subtitle = user ? `${PRODUCT_NAME} · ${user.name}` : ready ? <Subtitle /> : PRODUCT_NAME;
   const groups = sideNavigation(allowed);
   const strip = hubStrip(shown, allowed);
 
   return (
     <ShellContext.Provider value={api}>
       <BackEntriesContext.Provider value={backEntries}>
-        <SharedRecordsProvider handles={handles}>
-          <div className="flex min-h-full flex-col" data-screen={shown}>
-            <Header
-              ref={searchRef}
-              subtitle={subtitle}
-              breadcrumb={shown === "more" ? "المزيد" : breadcrumbOf(shown)}
-              canBack={canBack}
-              onBack={() => stack.press(Date.now())}
-              showSearch={userMay(user, "parties") || userMay(user, "inv")}
-              showWarehouse={allowed("wh")}
-              allowed={allowed}
-              navigate={navigate}
-            />
-            <UpdateBar active={ready} />
-            <ToastLine />
-            <div className="flex flex-1">
-              <SideNav groups={groups} current={shown} navigate={navigate} />
-              <main className="min-w-0 flex-1 px-3 pt-4 pb-24 sm:px-6 sm:pt-6 md:pb-10">
-                <div className="mx-auto w-full max-w-6xl">
-                  <HubStrip links={strip} current={shown} navigate={navigate} />
-                  {!ready ? (
-                    <div className="py-24 text-center text-lg text-mute" data-testid="loading">
-                      {LOADING_TEXT}
-                    </div>
-                  ) : (
-                    screenElement(shown)
-                  )}
-                </div>
-              </main>
-            </div>
-            <TabBar tabs={tabs} current={shown} navigate={navigate} />
+        <div className="flex min-h-full flex-col" data-screen={shown}>
+          <Header
+            ref={searchRef}
+            subtitle={subtitle}
+            breadcrumb={shown === "more" ? "المزيد" : breadcrumbOf(shown)}
+            canBack={canBack}
+            onBack={() => stack.press(Date.now())}
+            showSearch={userMay(user, "parties") || userMay(user, "inv")}
+            showWarehouse={allowed("wh")}
+            allowed={allowed}
+            navigate={navigate}
+          />
+          <UpdateBar active={ready} />
+          <ToastLine />
+          <div className="flex flex-1">
+            <SideNav groups={groups} current={shown} navigate={navigate} />
+            <main className="min-w-0 flex-1 px-3 pt-4 pb-24 sm:px-6 sm:pt-6 md:pb-10">
+              <div className="mx-auto w-full max-w-6xl">
+                <HubStrip links={strip} current={shown} navigate={navigate} />
+                {!ready ? (
+                  <div className="py-24 text-center text-lg text-mute" data-testid="loading">
+                    {LOADING_TEXT}
+                  </div>
+                ) : (
+                  screenElement(shown)
+                )}
+              </div>
+            </main>
           </div>
-        </SharedRecordsProvider>
+          <TabBar tabs={tabs} current={shown} navigate={navigate} />
+        </div>
       </BackEntriesContext.Provider>
     </ShellContext.Provider>
   );

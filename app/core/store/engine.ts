@@ -183,7 +183,7 @@ export function onCommit(listener: (notice: CommitNotice) => void): () => void {
 export type ConflictResolver = (names: readonly string[]) => Promise<void>;
 
 let resolveConflict: ConflictResolver = async (names) => {
-  for (const name of names) await loadStored(name, true);
+  for (const name of names) await reloadLargeKey(name);
 };
 
 export function setConflictResolver(resolver: ConflictResolver): void {
@@ -417,6 +417,23 @@ function integrityError(name: string, index: number | "m"): Error {
 }
 
 /**
+ * Loads a large key as another page left it, and makes the next write build on that stored
+ * state (its chunks and sequence number) instead of on what this page last wrote.
+ */
+export async function reloadLargeKey(name: string): Promise<LoadResult> {
+  const loaded = await loadStored(name, true);
+  return loaded.found ? { found: true, value: loaded.value } : loaded;
+}
+
+/** The stored value is the one to keep: a pending write of this key is dropped. */
+export function keepStored(name: string, value: unknown): void {
+  const state = states.get(name);
+  if (!state) return;
+  state.latest = value;
+  state.dirty = false;
+}
+
+/**
  * Loads a large key. Every chunk must be a string whose hash matches the meta record, else the
  * integrity error "integrity:" + name + ":" + index is thrown. The write state is rebuilt from
  * what was read, so the next write reuses every untouched chunk.
@@ -429,7 +446,17 @@ export async function loadLargeKey(name: string): Promise<LoadResult> {
 async function loadStored(name: string, refresh = false): Promise<StoredLoad> {
   const db = await openDatabase();
   const { meta, chunks } = await readRecords(db, name);
-  if (meta === undefined) return { found: false };
+  if (meta === undefined) {
+    // Knowing the key is absent lets the first write notice another page storing it first.
+    const state = stateOf(name);
+    if (refresh || (!state.known && !state.busy)) {
+      state.chunks = [];
+      state.n = 0;
+      state.seq = 0;
+      state.known = true;
+    }
+    return { found: false };
+  }
   // A meta record we cannot read is damage, not absence: treating it as absent would let the
   // next write replace the stored data with the default.
   if (!isMetaRecord(meta)) throw integrityError(name, "m");
@@ -467,6 +494,34 @@ async function loadStored(name: string, refresh = false): Promise<StoredLoad> {
     state.known = true;
   }
   return { found: true, value, seq: meta.seq };
+}
+
+/**
+ * What can still be read of a damaged key: the chunks that parse, in order, whatever their
+ * hash says (an edited chunk parses but no longer matches). Undefined when nothing parses.
+ * Only for showing; the write state is left alone, so nothing is ever written from it.
+ */
+export async function salvageLargeKey(name: string): Promise<unknown> {
+  try {
+    const db = await openDatabase();
+    const { meta, chunks } = await readRecords(db, name);
+    if (!isMetaRecord(meta)) return undefined;
+    const parts: unknown[] = [];
+    for (let i = 0; i < meta.n; i++) {
+      const str = chunks[i];
+      if (typeof str !== "string") continue;
+      try {
+        parts.push(JSON.parse(str));
+      } catch {
+        // a chunk that does not parse is left out
+      }
+    }
+    if (parts.length === 0) return undefined;
+    if (meta.t === "o") return (parts[0] as { v?: unknown }).v ?? null;
+    return parts.flatMap((part) => (Array.isArray(part) ? part : []));
+  } catch {
+    return undefined;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -555,6 +610,8 @@ export interface KeyHandle<T> {
   usesLocalStorage(): boolean;
   /** "" when the key takes writes now; otherwise why not (still loading, or damaged). */
   writable(): string;
+  /** The integrity error ("integrity:K:i") that keeps a damaged key read-only, else "". */
+  damage(): string;
   /** The storage limit of the medium this key is written to now. */
   limit(): number;
   /**
@@ -593,6 +650,8 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
   // A damaged key is never written: a write would make the damage permanent, and a
   // localStorage copy would become the whole value at the next load.
   let damaged = false;
+  /** The integrity error that made the key damaged ("integrity:K:i"), else "". */
+  let damage = "";
   let snap: KeySnapshot<T>;
 
   const refresh = () => {
@@ -629,19 +688,19 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
     const refusal = writable();
     if (refusal) return refusal;
     if (wiped) return STORAGE_FULL;
-    if (local && large) {
+    if (local && (large || !afterCommit)) {
       // A fallen-back key has no later chance: the write must land now or not at all.
       if (!writeLocal(next)) return STORAGE_FULL;
-    } else if (local) {
-      if (afterCommit) afterPendingCommit(() => writeLocal(value));
-      else if (!writeLocal(next)) return STORAGE_FULL;
-    } else scheduleWrite(name, next);
+    }
     value = next;
+    if (local && !large && afterCommit) afterPendingCommit(() => writeLocal(value));
+    if (!local) scheduleWrite(name, next);
     refresh();
     return "";
   };
 
   const replace = (next: T) => {
+    if (large && !local) keepStored(name, next);
     value = next;
     refresh();
   };
@@ -681,10 +740,16 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
       if (isIntegrityError(error) && !wroteBeforeLoad) {
         // An older localStorage copy may still be shown, but only to read.
         damaged = true;
+        damage = (error as Error).message;
         const rescue = readRescue(name);
         const copy = parseText(rawGet(name));
         if (rescue) value = rescue.v as T;
         else if (copy.ok) value = copy.value as T;
+        else {
+          // Whatever still parses is shown rather than an empty, clean-looking set.
+          const salvaged = await salvageLargeKey(name);
+          if (salvaged !== undefined) value = salvaged as T;
+        }
         return;
       }
       local = true;
@@ -719,6 +784,7 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
     ready: loaded,
     usesLocalStorage: () => local,
     writable,
+    damage: () => damage,
     limit: () => (local ? localStorageLimit() : storageLimit()),
     post,
     replace,
@@ -920,8 +986,17 @@ function reloadPage(): void {
  * the page once the deletion ends (or is blocked), and after 2.5 s in any case. Nothing is
  * written after this starts, so a pending change cannot bring data back.
  */
+const wipeListeners = new Set<() => void>();
+
+/** Called when this page starts a wipe, so other windows can follow. */
+export function onWipe(listener: () => void): () => void {
+  wipeListeners.add(listener);
+  return () => wipeListeners.delete(listener);
+}
+
 export function wipeAll(reload: () => void = reloadPage): void {
   wiped = true;
+  for (const listener of wipeListeners) listener();
   clearPassTimer();
   afterCommit.length = 0;
   states.clear();

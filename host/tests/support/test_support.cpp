@@ -129,9 +129,13 @@ PageServer::~PageServer() {
 
 std::string PageServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-HttpAnswer httpGet(const std::string& url) {
+HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& headers) {
   HttpAnswer answer;
   CURL* curl = curl_easy_init();
+  curl_slist* headerList = nullptr;
+  for (const std::string& header : headers)
+    headerList = curl_slist_append(headerList, header.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
@@ -146,6 +150,7 @@ HttpAnswer httpGet(const std::string& url) {
     answer.status = static_cast<int>(status);
   }
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headerList);
   return answer;
 }
 

@@ -66,7 +66,8 @@ class PageServer {
   int port_ = 0;
 };
 
-// GET with the path sent as written (no dot-segment folding), 5 s limit.
-HttpAnswer httpGet(const std::string& url);
+// GET with the path sent as written (no dot-segment folding), 5 s limit. `headers` ("Name: value")
+// are added to, or replace, curl's own.
+HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& headers = {});
 
 }  // namespace kv::test

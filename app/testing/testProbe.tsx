@@ -1,18 +1,18 @@
-// Browser tests only: with the localStorage flag "kv.e2e.v1" set before load, stand-in
+// Browser tests only (never in the product's tree): with the localStorage flag "kv.e2e.v1" set before load, stand-in
 // screens fill chosen registry ids (one may fail to draw) and a staff user with chosen
 // permissions is current. It acts only while no users exist, so it can narrow the rights of
 // an application that runs without login but never widen anyone's.
 import { useState } from "react";
-import { selectParty } from "../../accounts/selection";
-import { installDeletionProbe } from "../activity/deletionProbe";
-import { setCurrentUser } from "../permissions";
-import { Button } from "../ui/Button";
-import { Card } from "../ui/Card";
-import { DataTable } from "../ui/DataTable";
-import { Dialog, Drawer } from "../ui/Dialog";
-import { isRegistered, registerScreen, screenInfo } from "./screens";
-import { useNavigate } from "./context";
-import { readJson } from "./storage";
+import { selectParty } from "../accounts/selection";
+import { installDeletionProbe } from "./deletionProbe";
+import { setCurrentUser } from "../core/permissions";
+import { Button } from "../core/ui/Button";
+import { Card } from "../core/ui/Card";
+import { DataTable } from "../core/ui/DataTable";
+import { Dialog, Drawer } from "../core/ui/Dialog";
+import { isRegistered, registerScreen, screenInfo } from "../core/shell/screens";
+import { useNavigate } from "../core/shell/context";
+import { readJson } from "../core/shell/storage";
 
 export const PROBE_KEY = "kv.e2e.v1";
 

@@ -2,11 +2,11 @@
 // deletion prompt and flow. Installed by the shell's test probe when its plan names a screen
 // under "deletion"; each removal notes the audit trail's newest reason as it stood then.
 import { useState } from "react";
-import { registerScreen, isRegistered, screenInfo } from "../shell/screens";
-import { readJson, writeJson } from "../shell/storage";
-import { Button } from "../ui/Button";
-import { Card } from "../ui/Card";
-import { useDeletion } from "./DeletionPrompt";
+import { registerScreen, isRegistered, screenInfo } from "../core/shell/screens";
+import { readJson, writeJson } from "../core/shell/storage";
+import { Button } from "../core/ui/Button";
+import { Card } from "../core/ui/Card";
+import { useDeletion } from "../core/activity/DeletionPrompt";
 
 export const PROBE_ITEMS_KEY = "kv.e2e.items.v1";
 export const PROBE_SEEN_KEY = "kv.e2e.seen.v1";

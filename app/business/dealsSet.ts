@@ -1,0 +1,6 @@
+// The owner of the trade deals.
+import { registerSharedKey } from "../core/records/shared";
+
+export const DEALS_KEY = "acct.deals.v1";
+
+export const dealsSet = registerSharedKey<unknown>(DEALS_KEY, []);

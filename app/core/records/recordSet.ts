@@ -1,0 +1,339 @@
+// Record sets: each set of records has one owner module outside React. A change is a function
+// of the set's current value; a posting changes several sets at once, all or nothing: every
+// next value is computed and every storage limit checked before any set is touched, and the
+// large keys it changes are committed by the store in one transaction.
+import {
+  type KeyHandle,
+  STORAGE_FULL,
+  nextRound,
+  onCommit,
+  openKey,
+  reloadLargeKey,
+  setConflictResolver,
+  sizeEstimate,
+} from "../store";
+
+/** A change's way of saying no: the Arabic reason, shown to the user. */
+export class Refusal {
+  constructor(readonly text: string) {}
+}
+
+export function refuse(text: string): Refusal {
+  return new Refusal(text);
+}
+
+export type Change<T> = (current: T) => T | Refusal;
+
+/** One set's part of a posting. */
+export interface Step {
+  readonly set: RecordSet<unknown>;
+  readonly change: Change<unknown>;
+}
+
+export interface RecordSet<T> {
+  /** The store keys this set is kept in. */
+  readonly keys: readonly string[];
+  /** The current value; the same object until the set changes. */
+  get(): T;
+  /** True once every key of the set has loaded. */
+  ready(): boolean;
+  readonly whenReady: Promise<void>;
+  subscribe(listener: () => void): () => void;
+  /** Changes this set alone; "" when done, else the refusal (nothing changed). */
+  apply(change: Change<T>): string;
+  /** This set's part of a posting across sets. */
+  step(change: Change<T>): Step;
+}
+
+export interface RecordSetDefinition<T> {
+  /** Store keys with the default each opens with. */
+  readonly keys: readonly { readonly name: string; readonly default: unknown }[];
+  /** The set's value from its keys' values, in key order. */
+  readonly read: (values: readonly unknown[]) => T;
+  /** The keys' values for a value of the set; a key whose value keeps its identity is not written. */
+  readonly write: (value: T) => readonly unknown[];
+  /** Refusal when a growing key does not fit; the store's storage-full text by default. */
+  readonly full?: string;
+}
+
+interface Pending {
+  readonly round: number;
+  readonly change: Change<unknown>;
+}
+
+interface Owner {
+  readonly set: RecordSet<unknown>;
+  handles: readonly KeyHandle<unknown>[];
+  readonly definition: RecordSetDefinition<unknown>;
+  /** Changes not yet committed, oldest first, kept to be replayed on a newer stored value. */
+  pending: Pending[];
+}
+
+const owners = new Map<RecordSet<unknown>, Owner>();
+const ownerOfKey = new Map<string, Owner>();
+const handles = new Map<string, KeyHandle<unknown>>();
+
+/** The one handle of a store key for the whole page. */
+function handleOf(name: string, defaultValue: unknown): KeyHandle<unknown> {
+  let handle = handles.get(name);
+  if (!handle) {
+    handle = openKey<unknown>(name, defaultValue);
+    handles.set(name, handle);
+  }
+  return handle;
+}
+
+/**
+ * Defines a record set over its store keys. Keys open at once and load in the background; a
+ * change before they have loaded is refused, since the loaded value would replace it.
+ */
+export function defineRecordSet<T>(definition: RecordSetDefinition<T>): RecordSet<T> {
+  for (const key of definition.keys) {
+    if (ownerOfKey.has(key.name)) throw new Error("store key " + key.name + " has an owner");
+  }
+  let lastValues: readonly unknown[] = [];
+  let lastValue: T | undefined;
+  const get = (): T => {
+    const values = owner.handles.map((handle) => handle.value());
+    if (lastValue === undefined || values.some((value, i) => value !== lastValues[i])) {
+      lastValues = values;
+      lastValue = definition.read(values);
+    }
+    return lastValue;
+  };
+  const set: RecordSet<T> = {
+    keys: definition.keys.map((key) => key.name),
+    get,
+    ready: () => owner.handles.every((handle) => handle.status().ready),
+    get whenReady() {
+      return Promise.all(owner.handles.map((handle) => handle.ready)).then(() => undefined);
+    },
+    subscribe(listener) {
+      const stops = owner.handles.map((handle) => handle.subscribe(listener));
+      return () => stops.forEach((stop) => stop());
+    },
+    apply: (change) => post(set.step(change)),
+    step: (change) => ({ set: set as RecordSet<unknown>, change: change as Change<unknown> }),
+  };
+  const owner: Owner = {
+    set: set as RecordSet<unknown>,
+    handles: openHandles(definition as RecordSetDefinition<unknown>),
+    definition: definition as RecordSetDefinition<unknown>,
+    pending: [],
+  };
+  owners.set(owner.set, owner);
+  for (const key of definition.keys) ownerOfKey.set(key.name, owner);
+  return set;
+}
+
+function openHandles(definition: RecordSetDefinition<unknown>): KeyHandle<unknown>[] {
+  return definition.keys.map((key) => handleOf(key.name, key.default));
+}
+
+/** A record set kept in one store key, its value as stored. */
+export function singleKeySet<T>(name: string, defaultValue: T, full?: string): RecordSet<T> {
+  return defineRecordSet<T>({
+    keys: [{ name, default: defaultValue }],
+    read: (values) => values[0] as T,
+    write: (value) => [value],
+    full,
+  });
+}
+
+function ownerOf(set: RecordSet<unknown>): Owner {
+  const owner = owners.get(set);
+  if (!owner) throw new Error("unknown record set");
+  return owner;
+}
+
+interface KeyWrite {
+  readonly handle: KeyHandle<unknown>;
+  readonly before: unknown;
+  readonly next: unknown;
+}
+
+/** The key writes of a set's next value; a growing key must fit its medium's limit. */
+function keyWrites(owner: Owner, next: unknown): KeyWrite[] | Refusal {
+  const values = owner.definition.write(next);
+  const writes: KeyWrite[] = [];
+  for (let i = 0; i < owner.handles.length; i++) {
+    const handle = owner.handles[i]!;
+    const before = handle.value();
+    const value = values[i];
+    if (value === before) continue;
+    // Only a write that grows is checked: deleting must always work, so a user can free space.
+    const size = sizeEstimate(value);
+    if (size > sizeEstimate(before) && size > handle.limit()) {
+      return refuse(owner.definition.full ?? STORAGE_FULL);
+    }
+    writes.push({ handle, before, next: value });
+  }
+  return writes;
+}
+
+/**
+ * Posts changes to one or more record sets. Refused when any set has not loaded, when any
+ * change refuses, or when any growing key would not fit; then nothing at all changed and the
+ * first refusal is returned. Otherwise every set takes its next value in this same tick and
+ * "" is returned. Changes to the same set apply in order, each on the previous one's result.
+ */
+export function post(...steps: readonly Step[]): string {
+  const order: Owner[] = [];
+  for (const step of steps) {
+    const owner = ownerOf(step.set);
+    if (!order.includes(owner)) order.push(owner);
+  }
+  for (const owner of order) {
+    for (const handle of owner.handles) {
+      const refusal = handle.writable();
+      if (refusal) return refusal;
+    }
+  }
+  const next = new Map<Owner, unknown>();
+  for (const step of steps) {
+    const owner = ownerOf(step.set);
+    const current = next.has(owner) ? next.get(owner) : owner.set.get();
+    const result = step.change(current);
+    if (result instanceof Refusal) return result.text;
+    next.set(owner, result);
+  }
+  const writes: KeyWrite[] = [];
+  for (const [owner, value] of next) {
+    const own = keyWrites(owner, value);
+    if (own instanceof Refusal) return own.text;
+    writes.push(...own);
+  }
+  const failed = commit(writes);
+  if (failed) return failed;
+  const round = nextRound();
+  for (const step of steps) {
+    const owner = ownerOf(step.set);
+    if (owner.handles.some((handle) => handle.large && !handle.usesLocalStorage())) {
+      owner.pending.push({ round, change: step.change });
+    }
+  }
+  return "";
+}
+
+/**
+ * Sets every key. Keys that can fail at once (kept in localStorage) go first; if one fails,
+ * those already set are put back, so the posting leaves nothing behind. Small keys of a
+ * posting that also changes large keys are written to localStorage only after the large keys
+ * have committed: a crash in between then loses the whole posting's tail, never its head.
+ */
+function commit(writes: readonly KeyWrite[]): string {
+  const touchesLarge = writes.some((w) => w.handle.large && !w.handle.usesLocalStorage());
+  // Keys that can fail now first, then the large keys (scheduled), then small keys (deferred).
+  const rank = (w: KeyWrite) =>
+    w.handle.large ? (w.handle.usesLocalStorage() ? 0 : 1) : touchesLarge ? 2 : 0;
+  const sorted = [...writes].sort((a, b) => rank(a) - rank(b));
+  const done: KeyWrite[] = [];
+  for (const write of sorted) {
+    const failed = write.handle.post(write.next, touchesLarge);
+    if (failed) {
+      for (const undo of done.reverse()) undo.handle.post(undo.before, false);
+      return failed;
+    }
+    done.push(write);
+  }
+  return "";
+}
+
+// ---- Uncommitted changes: dropped once stored, replayed when another page wrote first ----
+
+let listening = false;
+
+function listen(): void {
+  if (listening) return;
+  listening = true;
+  onCommit(({ round }) => {
+    for (const owner of owners.values()) {
+      owner.pending = owner.pending.filter((entry) => entry.round > round);
+    }
+  });
+  setConflictResolver(reloadAndReplay);
+}
+
+/**
+ * Takes the stored values of the named keys (another page wrote them) and replays this
+ * page's uncommitted changes of their record sets on top. A change that no longer applies
+ * (its party was deleted over there, say) is dropped, as the other page's later write wins.
+ */
+export async function reloadAndReplay(names: readonly string[]): Promise<void> {
+  const touched = new Set<Owner>();
+  const loose: string[] = [];
+  for (const name of names) {
+    const owner = ownerOfKey.get(name);
+    if (owner) touched.add(owner);
+    else loose.push(name);
+  }
+  for (const name of loose) await reloadLargeKey(name);
+  for (const owner of touched) {
+    const stored: unknown[] = [];
+    for (const handle of owner.handles) {
+      if (!handle.large || handle.usesLocalStorage()) {
+        stored.push(handle.value());
+        continue;
+      }
+      const result = await reloadLargeKey(handle.name);
+      stored.push(result.found ? result.value : handle.value());
+    }
+    let value = owner.definition.read(stored);
+    const replayed: Pending[] = [];
+    for (const entry of owner.pending) {
+      const result = entry.change(value);
+      if (result instanceof Refusal) continue;
+      value = result;
+      replayed.push(entry);
+    }
+    const values = owner.definition.write(value);
+    owner.handles.forEach((handle, i) => {
+      const next = values[i];
+      if (next === stored[i]) handle.replace(next);
+      else handle.post(next, false);
+    });
+    const round = nextRound();
+    owner.pending = replayed.map((entry) => ({ round, change: entry.change }));
+  }
+}
+
+listen();
+
+/**
+ * Opens every set's keys afresh, as a new page would; for tests, after the store engine was
+ * reset. The sets themselves (module-level owners) stay defined.
+ */
+export function reopenRecordSets(): void {
+  handles.clear();
+  for (const owner of owners.values()) {
+    owner.handles = openHandles(owner.definition);
+    owner.pending = [];
+  }
+  listening = false;
+  listen();
+}
+
+/** The page-wide handle of a key that has no record set (read-only uses). */
+export function sharedHandle<T>(name: string, defaultValue: T): KeyHandle<T> {
+  return handleOf(name, defaultValue) as KeyHandle<T>;
+}
+
+/** Shows a small key's new text that another window stored; large keys are not touched here. */
+export function replaceFromStorage(name: string, text: string | null): void {
+  const handle = handles.get(name);
+  if (!handle || handle.large) return;
+  let value: unknown = ownerOfKey.get(name)?.definition.keys.find((k) => k.name === name)?.default;
+  if (text !== null) {
+    try {
+      value = JSON.parse(text) as unknown;
+    } catch {
+      return;
+    }
+  }
+  handle.replace(value);
+}
+
+/** True when this page has the key open (only such keys follow another window's writes). */
+export function isOpenKey(name: string): boolean {
+  return handles.has(name);
+}

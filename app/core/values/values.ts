@@ -1,0 +1,63 @@
+// Value conventions shared by every part of the application: ids, amounts, typed numbers.
+
+const ARABIC_INDIC_ZERO = 0x0660;
+const PERSIAN_ZERO = 0x06f0;
+
+/** Arabic-Indic (٠–٩) and Persian (۰–۹) digits become Latin digits; everything else is kept. */
+export function latinDigits(text: string): string {
+  return text.replace(/[\u0660-\u0669\u06f0-\u06f9]/g, (ch) => {
+    const code = ch.charCodeAt(0);
+    const zero = code >= PERSIAN_ZERO ? PERSIAN_ZERO : ARABIC_INDIC_ZERO;
+    return String(code - zero);
+  });
+}
+
+/**
+ * Record id: kind prefix, "-", epoch milliseconds in base 36 and up to four random base-36
+ * characters. Ids are only ever compared for equality.
+ */
+export function recordId(
+  prefix: string,
+  now: number = Date.now(),
+  random: () => number = Math.random,
+): string {
+  return prefix + "-" + now.toString(36) + random().toString(36).slice(2, 6);
+}
+
+/** Halves go up (towards positive infinity); applied at every accumulation step. */
+export function round2(x: number): number {
+  return Math.floor(x * 100 + 0.5) / 100;
+}
+
+/** Absolute amount with "," thousands separators and at most two fraction digits. */
+export function moneyText(value: number): string {
+  const rounded = Number.isFinite(value) ? Math.abs(round2(value)) : 0;
+  const [whole = "0", fraction = ""] = rounded.toFixed(2).split(".");
+  const grouped = whole.replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+  const trimmedFraction = fraction.replace(/0+$/, "");
+  return trimmedFraction ? grouped + "." + trimmedFraction : grouped;
+}
+
+/** Money text with "-" before a negative value (the sign follows the rounded amount). */
+export function signedMoneyText(value: number): string {
+  const text = moneyText(value);
+  return Number.isFinite(value) && round2(value) < 0 ? "-" + text : text;
+}
+
+const LEADING_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
+
+/**
+ * Reads a typed amount or quantity: any digit form, "," "،" "٬" and white space dropped,
+ * the first "٫" as the decimal point, then the leading number. Unreadable gives 0.
+ */
+export function readNumber(text: string | number | null | undefined): number {
+  if (typeof text === "number") return Number.isFinite(text) ? text : 0;
+  if (text == null) return 0;
+  const cleaned = latinDigits(String(text))
+    .replace(/[,،٬\s]/g, "")
+    .replace("٫", ".");
+  const match = LEADING_NUMBER.exec(cleaned);
+  if (!match) return 0;
+  const value = Number(match[0]);
+  return Number.isFinite(value) ? value : 0;
+}

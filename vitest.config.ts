@@ -9,5 +9,7 @@ export default defineConfig({
   test: {
     include: ["app/**/*.test.{ts,tsx}", "scripts/**/*.test.ts"],
     environment: "node",
+    // A loaded 2-core CI machine runs the heavier tables slowly; the limit only catches hangs.
+    testTimeout: 30_000,
   },
 });

@@ -98,6 +98,34 @@ describe("adding a party", () => {
   });
 });
 
+describe("the limit on a full slot", () => {
+  // Slot 2 is past a limit of 100 (its estimate is its JSON length here).
+  const guard = { estimate: (v: unknown) => JSON.stringify(v).length, limit: 100 };
+  const full: Slots = [
+    [],
+    [
+      {
+        ...party("big"),
+        e: [{ id: "e-1", d: "1/1", t: "x".repeat(120), db: 1, cr: 0, qi: 0, qo: 0, p: 0 }],
+      },
+    ],
+    [],
+  ];
+
+  it("refuses a new party in another slot, since the set is checked as a whole", () => {
+    expect(addParty(full, party("new"), guard)).toMatchObject({
+      ok: false,
+      err: STORAGE_FULL_TEXT,
+    });
+  });
+
+  it("lets an entry be deleted from the full slot, so space can be freed", () => {
+    const change = updateParty(full, "big", (p) => ({ ...p, e: [] }), guard);
+    expect(change.ok).toBe(true);
+    expect(change.slots[1][0]?.e).toEqual([]);
+  });
+});
+
 describe("writing slots", () => {
   it("writes all three when they fit", () => {
     const write = vi.fn();

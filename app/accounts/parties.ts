@@ -87,19 +87,16 @@ export interface SlotChange {
 }
 
 /**
- * Checks only the slots a change made bigger: a change that shrinks a slot (deleting an entry
- * or a party) must always go through, or a full slot could never be emptied.
+ * A change that makes any slot bigger is checked on all three slots; a change that only
+ * shrinks (deleting an entry or a party) always goes through, or a full slot could never be
+ * emptied.
  */
 function checked(before: Slots, after: Slots, guard: StorageGuard): SlotChange {
-  const limit = limitOf(guard);
-  const over = after.some((slot, i) => {
-    if (slot === before[i]) return false;
-    const size = guard.estimate(slot);
-    return size > guard.estimate(before[i]) && size > limit;
-  });
-  return over
-    ? { ok: false, err: STORAGE_FULL_TEXT, slots: before }
-    : { ok: true, err: "", slots: after };
+  const grows = after.some(
+    (slot, i) => slot !== before[i] && guard.estimate(slot) > guard.estimate(before[i]),
+  );
+  const err = grows ? checkSlots(after, guard) : "";
+  return err ? { ok: false, err, slots: before } : { ok: true, err: "", slots: after };
 }
 
 /** Index of the slot with the smallest size estimate, the first one on a tie. */

@@ -20,7 +20,8 @@ describe("base64FromBytes", () => {
       const text = base64FromBytes(bytes);
       expect(text).toBe(Buffer.from(bytes).toString("base64"));
       expect(text.slice(0, -2)).not.toContain("=");
-      expect(new Uint8Array(Buffer.from(text, "base64"))).toEqual(bytes);
+      // Compared as buffers: an element-by-element deep equal of 200,001 bytes is needlessly slow.
+      expect(Buffer.from(text, "base64").equals(Buffer.from(bytes))).toBe(true);
     },
   );
 });

@@ -152,21 +152,27 @@ interface KeyWrite {
   readonly next: unknown;
 }
 
-/** The key writes of a set's next value; a growing key must fit its medium's limit. */
+/**
+ * The key writes of a set's next value. When any key grows, every key of the set must fit its
+ * medium's limit (a set is checked as a whole, so a full slot refuses new parties in any
+ * slot); a change that grows nothing is never checked, so deleting always works and a user
+ * can free space.
+ */
 function keyWrites(owner: Owner, next: unknown): KeyWrite[] | Refusal {
   const values = owner.definition.write(next);
   const writes: KeyWrite[] = [];
+  let grows = false;
   for (let i = 0; i < owner.handles.length; i++) {
     const handle = owner.handles[i]!;
     const before = handle.value();
     const value = values[i];
     if (value === before) continue;
-    // Only a write that grows is checked: deleting must always work, so a user can free space.
-    const size = sizeEstimate(value);
-    if (size > sizeEstimate(before) && size > handle.limit()) {
-      return refuse(owner.definition.full ?? STORAGE_FULL);
-    }
+    if (sizeEstimate(value) > sizeEstimate(before)) grows = true;
     writes.push({ handle, before, next: value });
+  }
+  if (grows) {
+    const over = owner.handles.some((handle, i) => sizeEstimate(values[i]) > handle.limit());
+    if (over) return refuse(owner.definition.full ?? STORAGE_FULL);
   }
   return writes;
 }

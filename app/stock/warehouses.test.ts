@@ -43,7 +43,7 @@ describe("warehouses in the settings", () => {
       withWarehouse({}, "فرع مخزن") as { wh: { id: string }[] },
       "فرع أكتوبر",
     );
-    const branchId = (withB.br as { id: string }[])[0]!.id;
+    const branchId = (withB as unknown as { br: { id: string }[] }).br[0]!.id;
     expect(branchIsEmpty(withB, [], branchId)).toBe(true);
     expect(branchIsEmpty(withB, [{ id: "k-1", br: branchId }], branchId)).toBe(false);
     const placed = withWarehouseBranch(withB, withB.wh[0]!.id, branchId);

@@ -13,3 +13,4 @@ import "./accounts/StatementRoute";
 import "./accounts/SettingsScreen";
 import "./accounts/RatesScreen";
 import "./accounts/CountLine";
+import "./stock/StockScreen";

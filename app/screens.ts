@@ -14,3 +14,4 @@ import "./accounts/SettingsScreen";
 import "./accounts/RatesScreen";
 import "./accounts/CountLine";
 import "./stock/StockScreen";
+import "./stock/DrugsSetting";

@@ -158,25 +158,35 @@ export function itemDeletion(item: Item): Deletion {
  * Moves goods between warehouses. Sending in transit adds the transit warehouse to the
  * settings in the same posting when it is missing.
  */
+export const NOTHING_MOVED = "مفيش كمية تتنقل.";
+
 export function postTransfer(
   source: string,
   target: string,
   lines: readonly TransferLine[],
   text: string,
 ): string {
+  let moved = false;
   const steps = [
     stockSet.step((stock) => {
       const items = itemsOf(stock);
       const next = transfer(items, source, target, lines, text);
-      return next === items ? refuse("") : next;
+      moved = next !== items;
+      return moved ? next : stock;
     }),
   ];
   if (target === TRANSIT) {
-    steps.push(settingsSet.step((current) => withTransit(normaliseSettings(current))));
+    steps.push(
+      settingsSet.step((current) => (moved ? withTransit(normaliseSettings(current)) : current)),
+    );
   }
   const err = post(...steps);
-  if (!err && target === TRANSIT) log(WAREHOUSES_SENTENCE);
-  return logged(err, STOCK_SENTENCE);
+  if (err) return err;
+  // Nothing to move (no quantity, same warehouse) is no posting and no sentence.
+  if (!moved) return NOTHING_MOVED;
+  if (target === TRANSIT) log(WAREHOUSES_SENTENCE);
+  log(STOCK_SENTENCE);
+  return "";
 }
 
 /** Posts a stock count; the number of adjustments, or the refusal. */
@@ -189,9 +199,9 @@ export function postStockCount(
   const err = stockSet.apply((stock) => {
     const result = postCount(itemsOf(stock), warehouse, warehouseName, counts);
     n = result.n;
-    return n ? result.items : refuse("");
+    return n ? result.items : stock;
   });
-  if (!err) {
+  if (!err && n) {
     audit("stock", `جرد ${warehouseName}: ${n} صنف`, "جرد مخزون");
     log(COUNT_SENTENCE);
   }

@@ -13,3 +13,5 @@ import "./accounts/StatementRoute";
 import "./accounts/SettingsScreen";
 import "./accounts/RatesScreen";
 import "./accounts/CountLine";
+import "./stock/StockScreen";
+import "./stock/DrugsSetting";

@@ -28,6 +28,8 @@ import { ENTRY_GONE_TEXT } from "./partyViews";
 import type { Entry, Incident, Party } from "./records";
 import { INCIDENT_GONE_TEXT, deletedIncidentTexts, withoutIncident } from "./safetyLists";
 import { storageGuard } from "../core/store";
+import { appendCashEntry, findBox, ledgerCashEntry } from "../money/cash";
+import { boxesChange, cashSet, currentBoxes } from "../money/cashSet";
 
 export interface EntryEdit extends EntryAmounts {
   readonly d: string;
@@ -43,14 +45,39 @@ function shown(err: string): string {
   return err;
 }
 
-/** Appends a new entry: "" when posted, else the message (already shown). */
-export function postEntry(partyId: string, entry: Entry): string {
-  const err = partiesSet.apply(
-    slotChange((slots) => appendEntries(slots, partyId, [entry], storageGuard)),
-  );
+/**
+ * Appends a new entry: "" when posted, else the message (already shown). With a cash box the
+ * box entry is part of the same posting, so neither is stored without the other; the entry
+ * takes the box's branch.
+ */
+export function postEntry(partyId: string, entry: Entry, boxId = ""): string {
+  let posted = entry;
+  let partyName = "";
+  const steps = [
+    partiesSet.step(
+      slotChange((slots) => {
+        const box = boxId ? findBox(currentBoxes(), boxId) : undefined;
+        posted = box?.br ? { ...entry, br: box.br } : entry;
+        partyName = findParty(slots, partyId)?.name ?? "";
+        return appendEntries(slots, partyId, [posted], storageGuard);
+      }),
+    ),
+  ];
+  if (boxId) {
+    steps.push(
+      cashSet.step(
+        boxesChange((boxes) =>
+          findBox(boxes, boxId)
+            ? appendCashEntry(boxes, boxId, ledgerCashEntry(partyName, posted))
+            : null,
+        ),
+      ),
+    );
+  }
+  const err = post(...steps);
   if (err) return shown(err);
   const party = findParty(partiesSet.get(), partyId);
-  if (party) log(postingActivityText(party, entry));
+  if (party) log(postingActivityText(party, posted));
   return "";
 }
 

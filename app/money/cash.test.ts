@@ -41,7 +41,11 @@ const box = (id: string, entries: CashEntry[] = [], extra: Partial<CashBox> = {}
 
 describe("balances", () => {
   it.each([
-    ["three inflows of 0.004 round away at each step", [entry("a", 0.004), entry("b", 0.004), entry("c", 0.004)], [0, 0, 0]],
+    [
+      "three inflows of 0.004 round away at each step",
+      [entry("a", 0.004), entry("b", 0.004), entry("c", 0.004)],
+      [0, 0, 0],
+    ],
     ["0.1 + 0.2 is exactly 0.3", [entry("a", 0.1), entry("b", 0.2)], [0.1, 0.3]],
     ["outflows below zero", [entry("a", 100), entry("b", 0, 250.5)], [100, -150.5]],
     ["halves go up", [entry("a", 0.005)], [0.01]],
@@ -56,7 +60,10 @@ describe("balances", () => {
   });
 
   it("reads entries an older writer stored without amounts as 0", () => {
-    const boxes = readBoxes([{ id: "k1", name: "x", cur: "EGP", e: [{ id: "e1", d: "1/1", t: "x", inn: 5 }] }, 7]);
+    const boxes = readBoxes([
+      { id: "k1", name: "x", cur: "EGP", e: [{ id: "e1", d: "1/1", t: "x", inn: 5 }] },
+      7,
+    ]);
     expect(boxes).toHaveLength(1);
     expect(boxBalance(boxes[0]!)).toBe(5);
   });
@@ -102,8 +109,12 @@ describe("newBox", () => {
   });
 
   it("needs a name and opens empty without a balance", () => {
-    expect(newBox({ name: " ", ty: "bank", cur: "USD", opening: 0 }, "1/1")).toBe("اكتب اسم الحساب.");
-    expect((newBox({ name: "بنك", ty: "bank", cur: "USD", opening: 0 }, "1/1") as CashBox).e).toEqual([]);
+    expect(newBox({ name: " ", ty: "bank", cur: "USD", opening: 0 }, "1/1")).toBe(
+      "اكتب اسم الحساب.",
+    );
+    expect(
+      (newBox({ name: "بنك", ty: "bank", cur: "USD", opening: 0 }, "1/1") as CashBox).e,
+    ).toEqual([]);
   });
 });
 
@@ -113,7 +124,11 @@ describe("transfer", () => {
   const egp2 = box("k3", [], { name: "محفظة" });
 
   it("across currencies takes the received amount", () => {
-    const next = transfer([usd, egp], { from: "k1", to: "k2", sent: 100, received: 4850 }, "5/3/2026");
+    const next = transfer(
+      [usd, egp],
+      { from: "k1", to: "k2", sent: 100, received: 4850 },
+      "5/3/2026",
+    );
     expect(Array.isArray(next)).toBe(true);
     const [from, to] = next as CashBox[];
     expect(from!.e[1]).toMatchObject({ t: "تحويل إلى الخزينة", out: 100, inn: 0, d: "5/3/2026" });
@@ -122,7 +137,11 @@ describe("transfer", () => {
   });
 
   it("within one currency receives what was sent, whatever was typed", () => {
-    const next = transfer([egp, egp2], { from: "k2", to: "k3", sent: 70, received: 1 }, "1/1") as CashBox[];
+    const next = transfer(
+      [egp, egp2],
+      { from: "k2", to: "k3", sent: 70, received: 1 },
+      "1/1",
+    ) as CashBox[];
     expect(next[1]!.e[0]!.inn).toBe(70);
   });
 
@@ -180,8 +199,14 @@ describe("quick add and the lenient amount reader", () => {
   });
 
   it("takes the inflow when there is one, else the outflow", () => {
-    expect(quickAddEntry({ d: "1/1", t: "x", inn: "", out: "40" })).toMatchObject({ inn: 0, out: 40 });
-    expect(quickAddEntry({ d: "1/1", t: "x", inn: "10", out: "" })).toMatchObject({ inn: 10, out: 0 });
+    expect(quickAddEntry({ d: "1/1", t: "x", inn: "", out: "40" })).toMatchObject({
+      inn: 0,
+      out: 40,
+    });
+    expect(quickAddEntry({ d: "1/1", t: "x", inn: "10", out: "" })).toMatchObject({
+      inn: 10,
+      out: 0,
+    });
     expect(quickAddEntry({ d: "1/1", t: " ", inn: "10", out: "" })).toBeNull();
   });
 });
@@ -197,7 +222,12 @@ describe("cash count", () => {
   });
 
   it("counts tills only, not bank accounts or wallets", () => {
-    const boxes = [till, box("k2", [], { ty: "bank" }), box("k3", [], { ty: "wallet" }), box("k4", [], { ty: "cash" })];
+    const boxes = [
+      till,
+      box("k2", [], { ty: "bank" }),
+      box("k3", [], { ty: "wallet" }),
+      box("k4", [], { ty: "cash" }),
+    ];
     expect(countableBoxes(boxes).map((b) => b.id)).toEqual(["k1", "k4"]);
   });
 });
@@ -205,19 +235,25 @@ describe("cash count", () => {
 describe("texts", () => {
   it("describes a deleted entry for the audit trail", () => {
     const b = box("k1", [], { name: "الخزينة" });
-    expect(entryDeletionText(b, entry("a", 1500, 0, { t: "تحصيل" }), "ج")).toBe("الخزينة: تحصيل داخل 1,500 ج");
-    expect(entryDeletionText(b, entry("a", 0, 20, { t: "نولون" }), "$")).toBe("الخزينة: نولون خارج 20 $");
+    expect(entryDeletionText(b, entry("a", 1500, 0, { t: "تحصيل" }), "ج")).toBe(
+      "الخزينة: تحصيل داخل 1,500 ج",
+    );
+    expect(entryDeletionText(b, entry("a", 0, 20, { t: "نولون" }), "$")).toBe(
+      "الخزينة: نولون خارج 20 $",
+    );
   });
 
   it("writes the box entry of a ledger posting with a link to it", () => {
     const name = "عميل تجريبي (احذفه واكتب عملاءك)";
-    expect(ledgerCashEntry(name, { id: "e-1", d: "5/3", t: "دفعة", db: 0, cr: 300 })).toMatchObject({
-      d: "5/3",
-      t: "قبض من عميل تجريبي (احذفه واكتب عملاءك): دفعة",
-      inn: 300,
-      out: 0,
-      le: "e-1",
-    });
+    expect(ledgerCashEntry(name, { id: "e-1", d: "5/3", t: "دفعة", db: 0, cr: 300 })).toMatchObject(
+      {
+        d: "5/3",
+        t: "قبض من عميل تجريبي (احذفه واكتب عملاءك): دفعة",
+        inn: 300,
+        out: 0,
+        le: "e-1",
+      },
+    );
     expect(ledgerCashEntry("مورد", { id: "e-2", d: "", t: "", db: 75, cr: 0 })).toMatchObject({
       t: "دفع إلى مورد",
       inn: 0,

@@ -205,8 +205,9 @@ export function toggleStar(
     e: b.e.map((e) => {
       if (e.id !== entryId) return e;
       if (e.hl) {
-        const { hl: _hl, ...rest } = e;
-        return rest;
+        const rest: Record<string, unknown> = { ...e };
+        delete rest.hl;
+        return rest as unknown as CashEntry;
       }
       return { ...e, hl: true };
     }),
@@ -396,7 +397,13 @@ export function boxDeletionText(box: CashBox): string {
  */
 export function ledgerCashEntry(
   partyName: string,
-  ledger: { readonly id: string; readonly d: string; readonly t: string; readonly db: number; readonly cr: number },
+  ledger: {
+    readonly id: string;
+    readonly d: string;
+    readonly t: string;
+    readonly db: number;
+    readonly cr: number;
+  },
   now: number = Date.now(),
 ): CashEntry {
   const head = ledger.cr > 0 ? "قبض من " : "دفع إلى ";

@@ -30,7 +30,12 @@ describe("parsePasted", () => {
 });
 
 describe("batch", () => {
-  const box: CashBox = { id: "k1", name: "الخزينة", cur: "EGP", e: [{ id: "e", d: "", t: "x", inn: 1000, out: 0 }] };
+  const box: CashBox = {
+    id: "k1",
+    name: "الخزينة",
+    cur: "EGP",
+    e: [{ id: "e", d: "", t: "x", inn: 1000, out: 0 }],
+  };
   const out = batchRow({ k: "out", d: "5/3", cat: "مرتبات وعمال" }, "عمال", 1200);
   const inn = batchRow({ k: "in", d: "5/3", cat: "مرتبات وعمال" }, "تحصيل", 300.5);
 

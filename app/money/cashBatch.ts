@@ -74,11 +74,7 @@ export function parsePasted(block: string): { t: string; a: number }[] {
   return rows;
 }
 
-export function withRows(
-  batches: Batches,
-  boxId: string,
-  rows: readonly BatchRow[],
-): Batches {
+export function withRows(batches: Batches, boxId: string, rows: readonly BatchRow[]): Batches {
   return { ...batches, [boxId]: [...batchOf(batches, boxId), ...rows] };
 }
 

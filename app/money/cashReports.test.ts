@@ -66,12 +66,21 @@ describe("overview", () => {
 });
 
 describe("movements report", () => {
-  const filter: MovementFilter = { box: "", dir: "all", period: "m", from: null, to: null, search: "" };
+  const filter: MovementFilter = {
+    box: "",
+    dir: "all",
+    period: "m",
+    from: null,
+    to: null,
+    search: "",
+  };
 
   it("the last 7 days: opening from older entries, unreadable dates left out", () => {
     const report = movementReport([till], { ...filter, period: "w" }, NOW);
     expect(report.rows.map((m) => m.entry.d)).toEqual(["5/3", "5/03", "28/2/2026"]);
-    expect(report.summary).toEqual([{ cur: "EGP", opening: -200, inn: 6300, out: 0, closing: 6100 }]);
+    expect(report.summary).toEqual([
+      { cur: "EGP", opening: -200, inn: 6300, out: 0, closing: 6100 },
+    ]);
   });
 
   it("a range counts calendar days inclusively at both ends", () => {

@@ -18,7 +18,10 @@ function isToday(entry: CashEntry, now: Date): boolean {
 }
 
 /** Per currency, in the order the currencies first appear. */
-export function totalsByCurrency(boxes: readonly CashBox[], now: Date = new Date()): CurrencyTotal[] {
+export function totalsByCurrency(
+  boxes: readonly CashBox[],
+  now: Date = new Date(),
+): CurrencyTotal[] {
   const byCur = new Map<string, CurrencyTotal>();
   for (const box of boxes) {
     const current = byCur.get(box.cur) ?? {

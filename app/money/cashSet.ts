@@ -24,7 +24,16 @@ import {
   toggleStar,
   transfer,
 } from "./cash";
-import { type BatchRow, type Batches, batchEntries, batchOf, readBatches, withRows, withoutBatch, withoutRow } from "./cashBatch";
+import {
+  type BatchRow,
+  type Batches,
+  batchEntries,
+  batchOf,
+  readBatches,
+  withRows,
+  withoutBatch,
+  withoutRow,
+} from "./cashBatch";
 
 export const CASH_KEY = "acct.cash.v1";
 export const BATCH_KEY = "acct.batch.v1";
@@ -68,11 +77,7 @@ export function addBox(box: CashBox, sentence: string): string {
   return logged(post(cashSet.step(boxesChange((boxes) => [...boxes, box]))), sentence);
 }
 
-export function addEntries(
-  boxId: string,
-  entries: readonly CashEntry[],
-  sentence: string,
-): string {
+export function addEntries(boxId: string, entries: readonly CashEntry[], sentence: string): string {
   return logged(
     post(
       cashSet.step(
@@ -87,13 +92,20 @@ export function addEntries(
 
 export function addOpening(boxId: string, amount: number, today: string): string {
   return logged(
-    post(cashSet.step(boxesChange((boxes) => prependCashEntry(boxes, boxId, openingEntry(amount, today))))),
+    post(
+      cashSet.step(
+        boxesChange((boxes) => prependCashEntry(boxes, boxId, openingEntry(amount, today))),
+      ),
+    ),
     LOG_ACCOUNTS,
   );
 }
 
 export function makeTransfer(form: TransferForm, today: string): string {
-  return logged(post(cashSet.step(boxesChange((boxes) => transfer(boxes, form, today)))), LOG_ACCOUNTS);
+  return logged(
+    post(cashSet.step(boxesChange((boxes) => transfer(boxes, form, today)))),
+    LOG_ACCOUNTS,
+  );
 }
 
 export function starEntry(boxId: string, entryId: string): string {
@@ -134,7 +146,13 @@ export function postBatch(boxId: string): { err: string; count: number } {
 
 export function recordExpense(boxId: string, entry: CashEntry): string {
   return logged(
-    post(cashSet.step(boxesChange((boxes) => (findBox(boxes, boxId) ? appendCashEntry(boxes, boxId, entry) : null)))),
+    post(
+      cashSet.step(
+        boxesChange((boxes) =>
+          findBox(boxes, boxId) ? appendCashEntry(boxes, boxId, entry) : null,
+        ),
+      ),
+    ),
     LOG_EXPENSE,
   );
 }
@@ -152,9 +170,7 @@ export function cashEntryDeletion(box: CashBox, entry: CashEntry, symbol: string
     },
     remove: () =>
       post(
-        cashSet.step(
-          boxesChange((boxes) => removeCashEntry(boxes, box.id, entry.id), ENTRY_GONE),
-        ),
+        cashSet.step(boxesChange((boxes) => removeCashEntry(boxes, box.id, entry.id), ENTRY_GONE)),
       ),
   };
 }

@@ -45,14 +45,37 @@ describe("readStatementRows", () => {
   });
 
   it("matches other header words by substring", () => {
-    const rows = readStatementRows([[["تاريخ الحركة", "البيان", "مدين", "دائن عليه"], ["1/1", "x", "", "9"]]]);
+    const rows = readStatementRows([
+      [
+        ["تاريخ الحركة", "البيان", "مدين", "دائن عليه"],
+        ["1/1", "x", "", "9"],
+      ],
+    ]);
     expect(rows).toEqual([{ d: "1/1", t: "x", inn: 0, out: 9 }]);
   });
 
   it.each([
     ["no sheet with rows", [[]], FILE_EMPTY],
-    ["no header row", [[["a", "b"], ["1", "2"]]], NO_HEADER],
-    ["no description column", [[["التاريخ", "وارد", "صادر"], ["1/1", "5", ""]]], NO_DATE_OR_TEXT],
+    [
+      "no header row",
+      [
+        [
+          ["a", "b"],
+          ["1", "2"],
+        ],
+      ],
+      NO_HEADER,
+    ],
+    [
+      "no description column",
+      [
+        [
+          ["التاريخ", "وارد", "صادر"],
+          ["1/1", "5", ""],
+        ],
+      ],
+      NO_DATE_OR_TEXT,
+    ],
     ["no usable row", [[header, ["1/1", "", "5", ""]]], NO_ROWS],
   ])("refuses %s", (_, sheets, message) => {
     expect(readStatementRows(sheets)).toBe(message);

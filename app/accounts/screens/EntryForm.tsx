@@ -16,6 +16,9 @@ import type { Entry, Party } from "../records";
 import { currencySymbol } from "../currency";
 import { readNumber } from "../values";
 import { Button, Field, NumberInput, Select, TextInput } from "../../core/ui";
+import { useRecordSet } from "../../core/records/shared";
+import { readBoxes } from "../../money/cash";
+import { cashSet } from "../../money/cashSet";
 
 interface Draft {
   readonly type: EntryType;
@@ -24,6 +27,8 @@ interface Draft {
   readonly qty: string;
   readonly price: string;
   readonly amount: string;
+  /** The cash box a payment went through; "" for none. */
+  readonly box: string;
 }
 
 function freshDraft(party: Party): Draft {
@@ -34,11 +39,19 @@ function freshDraft(party: Party): Draft {
     qty: "",
     price: "",
     amount: "",
+    box: "",
   };
 }
 
-export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Entry) => string }) {
+export function EntryForm({
+  party,
+  onPost,
+}: {
+  party: Party;
+  onPost: (entry: Entry, boxId: string) => string;
+}) {
   const [draft, setDraft] = useState(() => freshDraft(party));
+  const boxes = readBoxes(useRecordSet(cashSet)).filter((box) => box.cur === party.cur);
   const set = (change: Partial<Draft>) => setDraft((d) => ({ ...d, ...change }));
   const values = {
     type: draft.type,
@@ -53,7 +66,8 @@ export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Ent
   const add = () => {
     if (!canAddEntry(values)) return;
     // A refused posting keeps everything typed; the message is in the toast.
-    if (onPost(entryFromForm(values)) === "") setDraft(freshDraft(party));
+    const boxId = !goods && boxes.some((box) => box.id === draft.box) ? draft.box : "";
+    if (onPost(entryFromForm(values), boxId) === "") setDraft(freshDraft(party));
   };
   return (
     <form
@@ -130,16 +144,41 @@ export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Ent
           </Field>
         </div>
       ) : (
-        <Field label={`المبلغ (${currencySymbol(party.cur)})`} className="sm:max-w-xs">
-          {({ id }) => (
-            <NumberInput
-              id={id}
-              data-testid="entry-amount"
-              value={draft.amount}
-              onChange={(event) => set({ amount: event.target.value })}
-            />
+        <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 sm:max-w-2xl">
+          <Field label={`المبلغ (${currencySymbol(party.cur)})`}>
+            {({ id }) => (
+              <NumberInput
+                id={id}
+                data-testid="entry-amount"
+                value={draft.amount}
+                onChange={(event) => set({ amount: event.target.value })}
+              />
+            )}
+          </Field>
+          {boxes.length > 0 && (
+            <Field
+              label={
+                draft.type === "pay" ? "استلمتها في حساب (اختياري)" : "دفعتها من حساب (اختياري)"
+              }
+            >
+              {({ id }) => (
+                <Select
+                  id={id}
+                  data-testid="entry-box"
+                  value={draft.box}
+                  onChange={(event) => set({ box: event.target.value })}
+                >
+                  <option value="">بدون تسجيل بالخزينة</option>
+                  {boxes.map((box) => (
+                    <option key={box.id} value={box.id}>
+                      {box.name}
+                    </option>
+                  ))}
+                </Select>
+              )}
+            </Field>
           )}
-        </Field>
+        </div>
       )}
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl bg-page px-4 py-3">
         <span className="num font-semibold text-ink" data-testid="entry-amount-line">

@@ -273,7 +273,7 @@ function NewEntry({ party, actions }: { party: Party; actions: LedgerActions }) 
           <EntryForm
             key={party.id}
             party={party}
-            onPost={(entry) => actions.post(party.id, entry)}
+            onPost={(entry, boxId) => actions.post(party.id, entry, boxId)}
           />
         )}
       </div>

@@ -13,3 +13,5 @@ import "./accounts/StatementRoute";
 import "./accounts/SettingsScreen";
 import "./accounts/RatesScreen";
 import "./accounts/CountLine";
+import "./money/TreasuryScreen";
+import "./money/ExpensesScreen";

@@ -2,6 +2,7 @@
 // confirm, then append the new rows in one posting. A failed read changes nothing.
 import { useState } from "react";
 import { decodeText, readDelimited } from "../assistant/delimited";
+import { readXlsx } from "../assistant/xlsx";
 import { currencySymbol } from "../accounts/currency";
 import { Button, Callout, toast } from "../core/ui";
 import { moneyText } from "../core/values";
@@ -26,8 +27,11 @@ export function StatementImport({ box }: { box: CashBox }) {
   const [confirming, setConfirming] = useState(false);
   const read = async (file: File) => {
     try {
-      const sheet = readDelimited(decodeText(new Uint8Array(await file.arrayBuffer())));
-      const rows = readStatementRows([sheet]);
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const sheets = /\.xls[xm]$/i.test(file.name)
+        ? await readXlsx(bytes)
+        : [readDelimited(decodeText(bytes))];
+      const rows = readStatementRows(sheets);
       if (typeof rows === "string") return toast(rows);
       setConfirming(false);
       setLoaded({ file: file.name, rows });
@@ -49,7 +53,7 @@ export function StatementImport({ box }: { box: CashBox }) {
         استيراد من إكسل
         <input
           type="file"
-          accept=".csv"
+          accept=".xlsx,.xlsm,.csv"
           className="sr-only"
           data-testid="import-file"
           onChange={(event) => {

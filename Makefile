@@ -5,13 +5,14 @@
 BUILD_DIR ?= build
 # It carries the browser tests' tree web-test/ (the product's tree plus their probes).
 TEST_BUILD_DIR ?= build-test
+ASAN_BUILD_DIR ?= build-asan
 JOBS ?= 2
 # Build settings shared by the app build and the host build.
 APP_VC ?= 188
 HOST_SOURCES := $(shell git ls-files 'host/*.cpp' 'host/*.h' 2>/dev/null)
 TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
 
-.PHONY: all setup web web-test host host-test-build run test check format lint types unit host-tests window-tests e2e bench clean
+.PHONY: all setup web web-test host host-test-build host-tests-asan run test check format lint types unit host-tests window-tests e2e bench clean
 
 all: host
 
@@ -71,9 +72,21 @@ window-tests:
 e2e:
 	KELVORA_HOST=$(TEST_BUILD_DIR)/Kelvora scripts/isolated npx vitest run -c vitest.e2e.config.ts
 
+# The host tests of background work (relay, updater, bridge, tasks) built with AddressSanitizer
+# in their own folder: stopping tasks while a Drive call, a sign-in or an update check runs must
+# leave nothing that touches freed memory. A separate build, so not part of `make test`.
+ASAN_TARGETS := relay_test upd_test upd_check_child bridge_test
+host-tests-asan: web
+	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DappVC=$(APP_VC) \
+		-DKELVORA_ASAN=ON -DKELVORA_TEST_HOOKS=ON -DKELVORA_TESTS=ON
+	cmake --build $(ASAN_BUILD_DIR) -j$(JOBS) --target $(ASAN_TARGETS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir $(ASAN_BUILD_DIR) \
+		-R '^(relay\.|Upd|UpdateTask|Unzip|SafeName|PatchBundle|BindBridge|JsonString)' \
+		--output-on-failure
+
 # Prints figures only; never part of `make test`.
 bench: all host-test-build
 	scripts/isolated bench/run.sh $(BUILD_DIR)/Kelvora $(TEST_BUILD_DIR)/Kelvora
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) web web-test
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(ASAN_BUILD_DIR) web web-test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,14 @@ struct WindowOptions {
   // The only origin the window shows and the only one whose top-level page may call bound
   // functions, e.g. "http://127.0.0.1:38417".
   std::string allowedOrigin;
+  // Asked of a page of the allowed origin when the user closes the window: the body of an
+  // async function (its promise is awaited). The window closes when it settles, or after
+  // closeFlushLimit, whichever comes first. Empty: the window closes at once.
+  std::string closeFlush{};
+  std::chrono::milliseconds closeFlushLimit{3'000};
+  // Extra script run at the end of loading in the top frame of every page of the allowed
+  // origin; empty for none.
+  std::string pageScript{};
 };
 
 // Arguments arrive decoded to text; the result is JSON-encoded into the page's promise,
@@ -47,9 +56,15 @@ class BrowserView {
   virtual void evaluate(const std::string& script) = 0;
   // Thread-safe: queues the action to run on the UI thread, in queue order.
   virtual void dispatch(std::function<void()> action) = 0;
-  // Message loop; returns when the window has been closed.
+  // Message loop; returns when this window and every sibling have been closed.
   virtual void run() = 0;
   virtual void destroy() = 0;
+  // A further window that shares this one's browser engine and storage (one IndexedDB, one
+  // localStorage, messages between the two pages); `options.userDataDir` is not used. Null when
+  // the backend cannot make one. Call on the UI thread.
+  virtual std::unique_ptr<BrowserView> openSibling(const WindowOptions& /*options*/) {
+    return nullptr;
+  }
 };
 
 struct CreateResult {

@@ -137,6 +137,7 @@ struct HttpRequest {
   std::vector<std::string> headers;
   std::optional<std::string> body;
   std::chrono::milliseconds limit{30'000};
+  const StopToken* stop = nullptr;  // ends the transfer when set
 };
 
 HttpReply failedCall(std::string error) {
@@ -154,7 +155,14 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* t
   }
 }
 
+// curl asks this during the transfer, connecting included; non-zero abandons it.
+int stopTransfer(void* stop, curl_off_t /*downTotal*/, curl_off_t /*down*/, curl_off_t /*upTotal*/,
+                 curl_off_t /*up*/) {
+  return static_cast<const StopToken*>(stop)->stopped() ? 1 : 0;
+}
+
 HttpReply httpCall(const HttpRequest& request) {
+  if (request.stop != nullptr && request.stop->stopped()) return failedCall("cancelled");
   static std::once_flag curlReady;
   std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   for (const std::string& header : request.headers) {
@@ -182,6 +190,11 @@ HttpReply httpCall(const HttpRequest& request) {
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
+  if (request.stop != nullptr) {
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, stopTransfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, request.stop);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  }
   if (request.method == "GET") {
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   } else {
@@ -196,7 +209,7 @@ HttpReply httpCall(const HttpRequest& request) {
   }
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
-    reply.error = curl_easy_strerror(code);
+    reply.error = code == CURLE_ABORTED_BY_CALLBACK ? "cancelled" : curl_easy_strerror(code);
     reply.body.clear();
     return reply;
   }
@@ -284,6 +297,7 @@ TokenAnswer tokenCall(const RelayConfig& config, const std::map<std::string, std
       .headers = {"Content-Type: application/x-www-form-urlencoded"},
       .body = formEncode(form),
       .limit = config.limits.token,
+      .stop = config.stop.get(),
   });
   if (!answer.error.empty()) {
     return {.ok = false, .map = json::object(), .error = answer.error, .invalidGrant = false};
@@ -345,6 +359,7 @@ FileLookup driveFindID(const RelayConfig& config, const std::string& token) {
       .headers = {bearer(token)},
       .body = std::nullopt,
       .limit = config.limits.lookup,
+      .stop = config.stop.get(),
   });
   if (!answer.error.empty()) return {.id = {}, .error = answer.error};
   if (answer.status != 200) return {.id = {}, .error = "drive_" + std::to_string(answer.status)};
@@ -369,6 +384,7 @@ std::string driveGet(const RelayConfig& config, const std::string& token, const 
       .headers = {bearer(token)},
       .body = std::nullopt,
       .limit = config.limits.file,
+      .stop = config.stop.get(),
   });
   if (!answer.error.empty()) return jerr(answer.error);
   if (answer.status != 200) return jerr("drive_" + std::to_string(answer.status));
@@ -387,6 +403,7 @@ std::string drivePut(const RelayConfig& config, const std::string& token, const 
   request.headers = {bearer(token)};
   request.body = text;
   request.limit = config.limits.file;
+  request.stop = config.stop.get();
   if (!id.empty()) {
     request.method = "PATCH";
     request.url = config.endpoints.upload + "/upload/drive/v3/files/" + percentEscape(id, false) +
@@ -433,6 +450,7 @@ std::string modelCall(const RelayConfig& config, const std::string& key, const s
       .headers = {"x-goog-api-key: " + key, std::string("Content-Type: ") + kJsonType},
       .body = text,
       .limit = config.limits.model,
+      .stop = config.stop.get(),
   });
   if (!answer.error.empty()) return jerr(answer.error);
   if (answer.status != 200) return jerr("gem_" + std::to_string(answer.status));
@@ -458,13 +476,22 @@ class CodeChannel {
     }
     ready_.notify_all();
   }
+  // Ends a wait with no value, for a host that is closing.
+  void cancel() {
+    {
+      std::lock_guard guard(mutex_);
+      cancelled_ = true;
+    }
+    ready_.notify_all();
+  }
   std::optional<std::string> waitFor(std::chrono::milliseconds limit) {
     std::unique_lock guard(mutex_);
-    ready_.wait_for(guard, limit, [this] { return value_.has_value(); });
+    ready_.wait_for(guard, limit, [this] { return value_.has_value() || cancelled_; });
     return value_;
   }
 
  private:
+  bool cancelled_ = false;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::optional<std::string> value_;
@@ -546,6 +573,8 @@ std::string driveSignin(const RelayConfig& config, const std::string& cid, const
   RedirectListener listener(state, channel);
   const int port = listener.start();
   if (port < 0) return jerr("listen");
+  // Closing the host ends the wait; leaving this scope shuts the listener.
+  const StopWake wake(config.stop, [&channel] { channel.cancel(); });
   const std::string redirectUri = "http://127.0.0.1:" + std::to_string(port);
 
   openBrowser(config.endpoints.authorize + "/o/oauth2/v2/auth?" +
@@ -560,6 +589,7 @@ std::string driveSignin(const RelayConfig& config, const std::string& cid, const
                           {"state", state}}));
 
   const std::optional<std::string> code = channel.waitFor(config.limits.signinWait);
+  if (config.stop && config.stop->stopped()) return jerr("cancelled");
   if (!code) return jerr("timeout");
   if (code->empty()) return jerr("denied");
 
@@ -707,9 +737,12 @@ std::string driveOp(const RelayConfig& config, const std::string& op, const std:
   }
 }
 
-void startDriveOp(const RelayConfig& config, std::string op, std::string arg, std::string id,
-                  const DriveDelivery& deliver) {
-  auto task = [config, op = std::move(op), arg = std::move(arg), id, deliver]() mutable {
+void startDriveOp(TaskGroup& tasks, const RelayConfig& config, std::string op, std::string arg,
+                  std::string id, const DriveDelivery& deliver) {
+  RelayConfig stoppable = config;
+  stoppable.stop = tasks.token();
+  auto task = [config = std::move(stoppable), op = std::move(op), arg = std::move(arg), id,
+               deliver]() mutable {
     std::string answer = driveOp(config, op, arg);
     try {
       if (deliver) deliver(std::move(id), std::move(answer));
@@ -717,23 +750,25 @@ void startDriveOp(const RelayConfig& config, std::string op, std::string arg, st
       // Nothing is left to tell; the page's pending call stays unanswered.
     }
   };
+  bool started = false;
   try {
-    std::thread(std::move(task)).detach();
+    started = tasks.start(std::move(task));
   } catch (...) {
-    try {
-      if (deliver) deliver(std::move(id), jerr("internal"));
-    } catch (...) {
-    }
+  }
+  if (started || tasks.token()->stopped()) return;  // a closing host answers nothing more
+  try {
+    if (deliver) deliver(std::move(id), jerr("internal"));
+  } catch (...) {
   }
 }
 
-platform::BoundFunction driveBinding(RelayConfig config, DriveDelivery deliver) {
-  return [config = std::move(config), deliver = std::move(deliver)](
+platform::BoundFunction driveBinding(TaskGroup& tasks, RelayConfig config, DriveDelivery deliver) {
+  return [&tasks, config = std::move(config), deliver = std::move(deliver)](
              const std::vector<std::string>& args) -> std::optional<json> {
     const auto at = [&args](std::size_t index) {
       return index < args.size() ? args[index] : std::string();
     };
-    startDriveOp(config, at(0), at(1), at(2), deliver);
+    startDriveOp(tasks, config, at(0), at(1), at(2), deliver);
     return std::nullopt;
   };
 }

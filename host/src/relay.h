@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/browser_view.h"
+#include "src/tasks.h"
 
 // The Google relay behind kelvorDrive: sign-in with a loopback redirect, the stored refresh
 // token, the one sync file on Drive and the Gemini model call. Every failure is a reply
@@ -35,6 +36,8 @@ struct RelayConfig {
   std::filesystem::path dataDir;  // the host data folder; holds "drive-token.json"
   Endpoints endpoints;
   TimeLimits limits;
+  // When set, a request in flight is abandoned and a sign-in stops waiting once it is stopped.
+  std::shared_ptr<StopToken> stop;
 };
 
 // A base address may only point at an HTTPS service or at this machine's loopback over plain
@@ -70,14 +73,14 @@ std::string driveOp(const RelayConfig& config, const std::string& op, const std:
 
 using DriveDelivery = std::function<void(std::string id, std::string answer)>;
 
-// Runs driveOp on a background task and hands its reply, with the caller's id, to `deliver`
-// on that task. The caller moves it to the UI thread.
-void startDriveOp(const RelayConfig& config, std::string op, std::string arg, std::string id,
-                  const DriveDelivery& deliver);
+// Runs driveOp as a task of `tasks` (whose token stops it) and hands its reply, with the
+// caller's id, to `deliver` on that task. The caller moves it to the UI thread.
+void startDriveOp(TaskGroup& tasks, const RelayConfig& config, std::string op, std::string arg,
+                  std::string id, const DriveDelivery& deliver);
 
 // The body of the bound page function kelvorDrive(operation, argumentsJson, callbackId):
-// starts the operation and answers null at once.
-platform::BoundFunction driveBinding(RelayConfig config, DriveDelivery deliver);
+// starts the operation and answers null at once. `tasks` must outlive the binding.
+platform::BoundFunction driveBinding(TaskGroup& tasks, RelayConfig config, DriveDelivery deliver);
 
 // Pieces of the sign-in, exposed for their own tests.
 std::string base64Url(const std::string& bytes);  // unpadded, URL-safe alphabet

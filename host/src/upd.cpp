@@ -1,9 +1,12 @@
 #include "src/upd.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -38,11 +41,37 @@ BundleHook& bundleHook() {
   return hook;
 }
 
-// One check at a time: the periodic task and a manual check would share the ".tmp" folder.
-std::mutex& checkLock() {
-  static std::mutex mutex;
-  return mutex;
-}
+constexpr const char* kRefusedFile = "refused.json";
+constexpr std::chrono::milliseconds kLockPoll{50};
+
+// One check at a time across every process of the user: an exclusive flock on the update folder
+// itself, so no lock file joins the folder. flock belongs to the open folder, so two checks of
+// one process exclude each other as well. Waits are polled, so a stop ends them.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  // Empty on success, otherwise why the lock was not taken.
+  Error take(const fs::path& folder, const StopToken* stop) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return "cannot open " + folder.string();
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return "cannot lock " + folder.string();
+      if (stop != nullptr ? stop->waitFor(kLockPoll)
+                          : (std::this_thread::sleep_for(kLockPoll), false)) {
+        return "cancelled";
+      }
+    }
+    return {};
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 std::optional<long long> wholeDecimal(std::string_view text) {
   long long value = 0;
@@ -175,18 +204,53 @@ void prune(const fs::path& updateDir, long long installed) {
   }
 }
 
+// "190.tmp" of older builds or "190.tmp.<pid>": an unpacking folder. Under the folder lock no
+// other check is unpacking, so every one found then was left by a check that did not finish.
+bool isUnpackingFolder(const std::string& name) {
+  const std::size_t dot = name.find(".tmp");
+  if (dot == std::string::npos || !allDigits(name.substr(0, dot))) return false;
+  const std::string rest = name.substr(dot + 4);
+  return rest.empty() || (rest.front() == '.' && allDigits(rest.substr(1)));
+}
+
+void removeLeftovers(const fs::path& updateDir) {
+  std::vector<fs::path> leftovers;
+  std::error_code error;
+  for (fs::directory_iterator it(updateDir, error), end; !error && it != end; it.increment(error)) {
+    if (isUnpackingFolder(it->path().filename().string())) leftovers.push_back(it->path());
+  }
+  for (const fs::path& folder : leftovers) removeAll(folder);
+}
+
+Error writeRefused(const fs::path& updateDir, const std::vector<long long>& codes) {
+  const fs::path temporary = updateDir / (std::string(kRefusedFile) + ".tmp");
+  if (!writeOwnerOnly(temporary, nlohmann::json(codes).dump())) {
+    return "cannot write " + temporary.string();
+  }
+  std::error_code error;
+  fs::rename(temporary, updateDir / kRefusedFile, error);
+  return error ? error.message() : Error();
+}
+
 struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
 struct Download {
   CURL* handle = nullptr;
+  const StopToken* stop = nullptr;
   std::string body;
   std::size_t limit = 0;
   long status = 0;
   bool tooBig = false;
   bool badStatus = false;
 };
+
+int stopTransfer(void* user, curl_off_t /*downTotal*/, curl_off_t /*down*/, curl_off_t /*upTotal*/,
+                 curl_off_t /*up*/) {
+  const StopToken* stop = static_cast<Download*>(user)->stop;
+  return stop != nullptr && stop->stopped() ? 1 : 0;
+}
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
   auto* download = static_cast<Download*>(user);
@@ -223,12 +287,18 @@ Error checkSteps(const HttpClient& client, const CheckSettings& settings, const 
     return "bad file name";
   }
 
+  if (!makeOwnerDirs(updateDir)) return "cannot create " + updateDir.string();
+  FolderLock oneCheck;
+  if (Error error = oneCheck.take(updateDir, client.stop.get()); !error.empty()) return error;
+
   long long current = embeddedCode;
   {
     std::lock_guard guard(lock());
     if (const auto record = ReadActive(updateDir)) current = std::max(current, record->vc);
   }
   if (manifest->vc <= current) return {};
+  const std::vector<long long> refused = refusedCodes(updateDir);
+  if (std::find(refused.begin(), refused.end(), manifest->vc) != refused.end()) return {};
 
   const std::string bundleUrl = settings.base + manifest->file;
   {
@@ -241,11 +311,10 @@ Error checkSteps(const HttpClient& client, const CheckSettings& settings, const 
   if (!bundle.error.empty()) return bundle.error;
   if (!equalIgnoringCase(sha256Hex(bundle.bytes), manifest->sha)) return "hash mismatch";
 
-  if (!makeOwnerDirs(updateDir)) return "cannot create " + updateDir.string();
   const std::string code = std::to_string(manifest->vc);
-  const fs::path temporary = updateDir / (code + ".tmp");
+  const fs::path temporary = updateDir / (code + ".tmp." + std::to_string(::getpid()));
   const fs::path final = updateDir / code;
-  removeAll(temporary);
+  removeLeftovers(updateDir);
   if (Error error = unzip(bundle.bytes, temporary); !error.empty()) {
     removeAll(temporary);
     return error;
@@ -353,11 +422,29 @@ void OnStart(const fs::path& updateDir) {
   if (!record || record->ok) return;
   const int tries = record->tries + 1;
   if (tries > kUnconfirmedStarts) {
+    // Refused first: should the removal then fail, the bundle is still never installed again.
+    std::vector<long long> refused = refusedCodes(updateDir);
+    if (std::find(refused.begin(), refused.end(), record->vc) == refused.end()) {
+      refused.push_back(record->vc);
+      writeRefused(updateDir, refused);
+    }
     std::error_code error;
     fs::remove(updateDir / "active.json", error);
     return;
   }
   writeActive(updateDir, record->vc, record->ver, tries, false);
+}
+
+std::vector<long long> refusedCodes(const fs::path& updateDir) {
+  const auto text = readFile(updateDir / kRefusedFile);
+  if (!text) return {};
+  const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+  std::vector<long long> codes;
+  if (!json.is_array()) return codes;
+  for (const auto& item : json) {
+    if (item.is_number_integer()) codes.push_back(item.get<long long>());
+  }
+  return codes;
 }
 
 void MarkOK(const fs::path& updateDir, long long vc) {
@@ -375,14 +462,22 @@ Fetched get(const HttpClient& client, const std::string& url, std::size_t limit)
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
   if (!handle) return {{}, "cannot start a request"};
   download.handle = handle.get();
+  download.stop = client.stop.get();
+  if (download.stop != nullptr && download.stop->stopped()) return {{}, "cancelled"};
   curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(client.timeout.count()));
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &collect);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
+  if (download.stop != nullptr) {
+    curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, &stopTransfer);
+    curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &download);
+    curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode result = curl_easy_perform(handle.get());
   if (download.tooBig) return {{}, "too big"};
+  if (result == CURLE_ABORTED_BY_CALLBACK) return {{}, "cancelled"};
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &download.status);
   if (result != CURLE_OK && !download.badStatus) return {{}, curl_easy_strerror(result)};
   if (download.status != 200) return {{}, "http " + std::to_string(download.status)};
@@ -505,7 +600,6 @@ Error patchBundle(const EmbeddedTree& embedded, const fs::path& folder) {
 
 CheckResult Check(const HttpClient& client, const CheckSettings& settings,
                   const fs::path& updateDir, long long embeddedCode) {
-  std::lock_guard one(checkLock());
   CheckResult result;
   try {
     result.error = checkSteps(client, settings, updateDir, embeddedCode, result.installed);
@@ -517,10 +611,12 @@ CheckResult Check(const HttpClient& client, const CheckSettings& settings,
 }
 
 std::optional<std::string> updAnswer(const std::string& operation, const CheckSettings& settings,
-                                     const fs::path& updateDir, long long embeddedCode) {
+                                     const fs::path& updateDir, long long embeddedCode,
+                                     const std::shared_ptr<StopToken>& stop) {
   try {
     if (operation == "check") {
-      const CheckResult result = Check(HttpClient{}, settings, updateDir, embeddedCode);
+      const CheckResult result = Check(HttpClient{.timeout = HttpClient{}.timeout, .stop = stop},
+                                       settings, updateDir, embeddedCode);
       return result.error.empty() ? result.installed : std::string("err");
     }
     if (operation == "status") {
@@ -541,46 +637,17 @@ std::optional<std::string> updAnswer(const std::string& operation, const CheckSe
   }
 }
 
-UpdateTask::UpdateTask(std::function<void()> check, std::chrono::milliseconds firstDelay,
-                       std::chrono::milliseconds period)
-    : state_(std::make_shared<State>()) {
-  state_->check = std::move(check);
-  thread_ = std::thread([state = state_, firstDelay, period] { run(*state, firstDelay, period); });
-}
-
-UpdateTask::~UpdateTask() {
-  bool busy = false;
-  {
-    std::lock_guard guard(state_->mutex);
-    state_->stopping = true;
-    busy = state_->busy;
-  }
-  state_->wake.notify_all();
-  // A check in the middle of a download is abandoned rather than waited for: closing the
-  // window must not hang on the network. The thread keeps the shared state alive.
-  if (busy) {
-    thread_.detach();
-  } else {
-    thread_.join();
-  }
-}
-
-void UpdateTask::run(State& state, std::chrono::milliseconds firstDelay,
-                     std::chrono::milliseconds period) {
-  std::unique_lock guard(state.mutex);
-  auto delay = firstDelay;
-  while (!state.wake.wait_for(guard, delay, [&state] { return state.stopping; })) {
-    state.busy = true;
-    guard.unlock();
-    try {
-      state.check();
-    } catch (...) {
-      // The task keeps its rhythm whatever one check did.
+void startUpdateTask(TaskGroup& tasks, std::function<void()> check,
+                     std::chrono::milliseconds firstDelay, std::chrono::milliseconds period) {
+  tasks.start([stop = tasks.token(), check = std::move(check), firstDelay, period] {
+    for (auto delay = firstDelay; !stop->waitFor(delay); delay = period) {
+      try {
+        check();
+      } catch (...) {
+        // The task keeps its rhythm whatever one check did.
+      }
     }
-    guard.lock();
-    state.busy = false;
-    delay = period;
-  }
+  });
 }
 
 }  // namespace kv::upd

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+#include "src/tasks.h"
 
 // The bundle updater: installed web trees live in numbered folders of the update folder, and
 // "active.json" there names the one to serve.
@@ -43,7 +46,8 @@ struct Manifest {
   std::string sig;
 };
 
-// Guards "active.json" and the activation of an installed tree.
+// Guards "active.json" and the activation of an installed tree within this process. It is held
+// only for short file steps, never over a download, so page requests never wait for one.
 std::mutex& lock();
 
 // Reads "active.json" of the update folder. Missing file, unreadable JSON or vc <= 0 all mean
@@ -60,8 +64,13 @@ Error writeActive(const std::filesystem::path& updateDir, long long vc, const st
 std::filesystem::path ActiveDir(const std::filesystem::path& updateDir, long long embeddedCode);
 
 // Start-up step: counts this start against an unconfirmed bundle and drops the record after
-// the third unconfirmed start, so the embedded tree is served again.
+// the third unconfirmed start, so the embedded tree is served again. A dropped code is added to
+// "refused.json", so later checks never install it again.
 void OnStart(const std::filesystem::path& updateDir);
+
+// Version codes that were rolled back ("refused.json", a JSON array of codes); empty when the
+// file is missing or unreadable.
+std::vector<long long> refusedCodes(const std::filesystem::path& updateDir);
 
 // The running bundle confirms itself: only an unconfirmed record with exactly this code changes.
 void MarkOK(const std::filesystem::path& updateDir, long long vc);
@@ -72,6 +81,7 @@ long long parseVersionCode(std::string_view text);
 // HTTP client settings for one check; the limit holds for each exchange.
 struct HttpClient {
   std::chrono::milliseconds timeout{90'000};
+  std::shared_ptr<StopToken> stop;  // when set, ends a transfer or a wait for another check
 };
 
 struct Fetched {
@@ -115,41 +125,23 @@ struct CheckResult {
   Error error;
 };
 
-// One update check: signed manifest, download, hash, unpack, hook, activation, prune. Only one
-// check runs at a time; a second caller waits and then finds the bundle already installed.
+// One update check: signed manifest, download, hash, unpack, hook, activation, prune. From the
+// reading of the current code to the pruning, a check holds an exclusive lock on the update
+// folder (flock), shared by every process of the user, and unpacks into a folder of its own
+// ("190.tmp.<pid>"); a second caller waits and then finds the bundle already installed.
 CheckResult Check(const HttpClient& client, const CheckSettings& settings,
                   const std::filesystem::path& updateDir, long long embeddedCode);
 
 // Answer of the page function kelvorUpd for one operation: "check", "status" or "ok:" + code.
 // Null when the work faulted, in which case the page gets no answer.
 std::optional<std::string> updAnswer(const std::string& operation, const CheckSettings& settings,
-                                     const std::filesystem::path& updateDir,
-                                     long long embeddedCode);
+                                     const std::filesystem::path& updateDir, long long embeddedCode,
+                                     const std::shared_ptr<StopToken>& stop = {});
 
-// Runs `check` once after `firstDelay`, then every `period`, on its own thread, swallowing any
-// fault. Destruction stops the thread without waiting out a sleep (a running check finishes).
-class UpdateTask {
- public:
-  UpdateTask(std::function<void()> check, std::chrono::milliseconds firstDelay,
-             std::chrono::milliseconds period);
-  ~UpdateTask();
-  UpdateTask(const UpdateTask&) = delete;
-  UpdateTask& operator=(const UpdateTask&) = delete;
-
- private:
-  struct State {
-    std::function<void()> check;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    bool busy = false;
-  };
-  static void run(State& state, std::chrono::milliseconds firstDelay,
-                  std::chrono::milliseconds period);
-
-  std::shared_ptr<State> state_;
-  std::thread thread_;
-};
+// Runs `check` once after `firstDelay`, then every `period`, as a task of `tasks`, swallowing
+// any fault. Stopping the group ends the wait at once; `check` should use the group's token.
+void startUpdateTask(TaskGroup& tasks, std::function<void()> check,
+                     std::chrono::milliseconds firstDelay, std::chrono::milliseconds period);
 
 inline constexpr std::chrono::milliseconds kFirstCheckDelay{20'000};
 inline constexpr std::chrono::milliseconds kCheckPeriod{6 * 60 * 60 * 1000};

@@ -110,11 +110,14 @@ TEST(BindBridge, BindsTheFunctionsInOrderWithTheirArities) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     RecordingView view;
-    bindBridge(view, {.drive = c.drive ? echoDrive() : DriveBinding(), .updOn = c.updOn});
+    TaskGroup tasks;
+    bindBridge(
+        view, {.drive = c.drive ? echoDrive() : DriveBinding(), .updOn = c.updOn, .tasks = &tasks});
     EXPECT_EQ(view.names, c.names);
   }
   RecordingView view;
-  bindBridge(view, {.drive = echoDrive(), .updOn = true});
+  TaskGroup tasks;
+  bindBridge(view, {.drive = echoDrive(), .updOn = true, .tasks = &tasks});
   EXPECT_EQ(view.arities, (std::map<std::string, std::size_t>{{"kelvorSave", 1},
                                                               {"kelvorExport", 2},
                                                               {"kelvorDrive", 3},
@@ -127,7 +130,9 @@ TEST(BindBridge, UpdAnswersNullAtOnceAndLaterThroughTheCallback) {
   TempDir folder;
   ASSERT_EQ(upd::writeActive(folder.path(), 190, "2.17.130", 0, false), "");
   RecordingView view;
-  bindBridge(view, {.updOn = true, .updateDir = folder.path(), .embeddedCode = 188});
+  TaskGroup tasks;
+  bindBridge(view,
+             {.updOn = true, .updateDir = folder.path(), .embeddedCode = 188, .tasks = &tasks});
 
   const auto immediate = view.functions.at("kelvorUpd")({"status", "u\"7</script>"});
 

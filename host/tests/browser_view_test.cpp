@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "src/bridge.h"
 #include "support/test_support.h"
 
 namespace kv::platform {
@@ -113,6 +114,74 @@ class BrowserViewTest : public ::testing::Test {
 
   fs::path dataDir_;
 };
+
+// Closing the window as its close button does: the page's flush runs first, and the window
+// waits for it, but never longer than the limit.
+TEST_F(BrowserViewTest, ClosingWaitsForThePagesFlushButNotForever) {
+  struct Case {
+    const char* label;
+    const char* flush;  // the page's window.__kvFlush, or none
+    std::vector<std::string> reports;
+  };
+  // The flush commits an IndexedDB write a while later and reports once it is complete.
+  constexpr const char* kCommitting = R"(() => new Promise((resolve, reject) => {
+      setTimeout(() => {
+        const open = indexedDB.open("close-test", 1);
+        open.onupgradeneeded = () => open.result.createObjectStore("kv");
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction("kv", "readwrite");
+          tx.objectStore("kv").put("saved", "change");
+          tx.oncomplete = () => { report(JSON.stringify("flushed")); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      }, 300);
+    }))";
+  const std::vector<Case> cases = {
+      {"a flush that commits", kCommitting, {"ready", "flushed"}},
+      {"a flush that never settles", "() => new Promise(() => {})", {"ready"}},
+      {"a page without a flush", nullptr, {"ready"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string script = c.flush ? std::string("window.__kvFlush = ") + c.flush + ";" : "";
+    PageServer server({{"/index.html", "<!doctype html><script>" + script +
+                                           "report(JSON.stringify('ready'));</script>"}});
+    auto created = createBrowserView({.title = "اختبار",
+                                      .width = 800,
+                                      .height = 600,
+                                      .centre = true,
+                                      .debug = false,
+                                      .userDataDir = dataDir_,
+                                      .allowedOrigin = server.origin(),
+                                      .closeFlush = bridge::kCloseFlush,
+                                      .closeFlushLimit = std::chrono::milliseconds(1'500)});
+    ASSERT_NE(created.view, nullptr) << created.error;
+    BrowserView& view = *created.view;
+    std::vector<std::string> reports;
+    view.bind("report", 1, [&](const std::vector<std::string>& args) -> std::optional<json> {
+      reports.push_back(json::parse(args.at(0), nullptr, false).get<std::string>());
+      if (reports.back() == "ready") {
+        view.dispatch([&view] { gtk_window_close(GTK_WINDOW(view.windowHandle())); });
+      }
+      return std::nullopt;
+    });
+    const guint guard = g_timeout_add_seconds(
+        20,
+        +[](gpointer data) {
+          ADD_FAILURE() << "the window did not close";
+          static_cast<BrowserView*>(data)->destroy();
+          return G_SOURCE_REMOVE;
+        },
+        &view);
+    view.navigate(server.origin() + "/index.html");
+    showMaximised(view.windowHandle());
+    view.run();
+    if (g_main_context_find_source_by_id(nullptr, guard) != nullptr) g_source_remove(guard);
+    EXPECT_EQ(view.windowHandle(), nullptr) << "closed by the page's answer or the limit";
+    EXPECT_EQ(reports, c.reports);
+  }
+}
 
 TEST_F(BrowserViewTest, WindowIsBuiltAsAsked) {
   auto view = makeView("http://127.0.0.1:1");

@@ -76,18 +76,21 @@ class DriveCallbackViewTest : public ::testing::Test {
     EXPECT_NE(created.view, nullptr) << created.error;
     if (!created.view) return json();
     platform::BrowserView& view = *created.view;
-    // Google's own endpoints, whatever the environment says: only the data folder matters here.
-    relay::RelayConfig config = relay::makeRelayConfig(data_.path());
-    config.endpoints = relay::Endpoints{};
-    bridge::bindBridge(view, {.dialog = nullptr,
-                              .drive =
-                                  [config](bridge::Reply reply) {
-                                    return relay::driveBinding(config, std::move(reply));
-                                  },
-                              .updOn = updOn,
-                              .updater = {},
-                              .updateDir = updates_.path(),
-                              .embeddedCode = 188});
+    // No environment may point the relay elsewhere: only the data folder matters here.
+    const relay::RelayConfig config =
+        relay::makeRelayConfig(data_.path(), [](const char*) -> const char* { return nullptr; });
+    TaskGroup tasks;
+    const auto gate =
+        bridge::bindBridge(view, {.dialog = nullptr,
+                                  .drive =
+                                      [config, &tasks](bridge::Reply reply) {
+                                        return relay::driveBinding(tasks, config, std::move(reply));
+                                      },
+                                  .updOn = updOn,
+                                  .updater = {},
+                                  .updateDir = updates_.path(),
+                                  .embeddedCode = 188,
+                                  .tasks = &tasks});
     json report;
     view.bind("report", 1, [&](const std::vector<std::string>& args) -> std::optional<json> {
       report = json::parse(args.at(0), nullptr, false);
@@ -104,6 +107,7 @@ class DriveCallbackViewTest : public ::testing::Test {
         &view);
     view.navigate(server.origin() + "/index.html");
     view.run();
+    gate->close();
     if (g_main_context_find_source_by_id(nullptr, guard) != nullptr) g_source_remove(guard);
     return report;
   }

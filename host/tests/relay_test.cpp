@@ -847,7 +847,8 @@ TEST_F(RelayTest, OneOperationAtATimeAndRepliesCarryTheirId) {
     delivered.emplace_back(std::move(id), std::move(answer));
     if (delivered.size() == 2) both.set_value();
   };
-  auto bound = kv::relay::driveBinding(config, deliver);
+  kv::TaskGroup tasks;
+  auto bound = kv::relay::driveBinding(tasks, config, deliver);
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(bound({"signin", credentials().dump(), "7"}), std::nullopt);
   // Once the browser is asked to open, the sign-in holds the lock and waits for it.
@@ -856,7 +857,8 @@ TEST_F(RelayTest, OneOperationAtATimeAndRepliesCarryTheirId) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(fs::exists(visitLog()));
-  kv::relay::startDriveOp(config, "gem", json{{"key", "k"}, {"model", "m"}}.dump(), "8", deliver);
+  kv::relay::startDriveOp(tasks, config, "gem", json{{"key", "k"}, {"model", "m"}}.dump(), "8",
+                          deliver);
   ASSERT_EQ(both.get_future().wait_for(5s), std::future_status::ready);
 
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -868,6 +870,41 @@ TEST_F(RelayTest, OneOperationAtATimeAndRepliesCarryTheirId) {
   EXPECT_EQ(delivered, expected);
   std::lock_guard guard(fake.mutex);
   EXPECT_GE(fake.geminiAt - started, 600ms) << "the model call waited for the sign-in";
+}
+
+// ---- Closing the host ----
+
+// Closing never waits for a sign-in or a request: stopping the tasks ends both at once.
+TEST_F(RelayTest, StoppingEndsASignInWaitAndARequestInFlight) {
+  ::setenv("KV_VISIT_MODE", "ignore", 1);  // the user never finishes in the browser
+  config.limits.signinWait = 240s;
+  storeToken("1//refresh");
+  fake.tokenDelay = 3s;  // the Drive call is still waiting for its token
+  std::mutex mutex;
+  std::map<std::string, std::string> delivered;
+  const auto deliver = [&](std::string id, std::string answer) {
+    std::lock_guard guard(mutex);
+    delivered[id] = std::move(answer);
+  };
+  kv::TaskGroup signin;
+  kv::TaskGroup drive;
+  kv::relay::startDriveOp(signin, config, "signin", credentials().dump(), "s", deliver);
+  const auto askDeadline = std::chrono::steady_clock::now() + 5s;
+  while (!fs::exists(visitLog()) && std::chrono::steady_clock::now() < askDeadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(fs::exists(visitLog()));
+  EXPECT_TRUE(signin.stop(10s));
+  // The listener is gone with the sign-in, and another one may start later.
+  kv::relay::startDriveOp(drive, config, "get", credentials().dump(), "g", deliver);
+  std::this_thread::sleep_for(200ms);  // the token request is on its way
+  EXPECT_TRUE(drive.stop(10s));
+
+  std::lock_guard guard(mutex);
+  EXPECT_EQ(delivered, (std::map<std::string, std::string>{
+                           {"g", R"({"err":"cancelled","ok":false})"},
+                           {"s", R"({"err":"cancelled","ok":false})"},
+                       }));
 }
 
 }  // namespace

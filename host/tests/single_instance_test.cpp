@@ -186,10 +186,16 @@ class RealCopies : public testing::Test {
 TEST_F(RealCopies, SecondCopyOfTheSameVersionLeavesTheFirstAlone) {
   Copy first(KV_TEST_HOST, home_.path());
   ASSERT_TRUE(waitFor([] { return servedVersion() == KV_TEST_APP_VER; }, 10s));
+  // The window request file is written once the first window exists.
+  ASSERT_TRUE(waitFor(
+      [this] {
+        return std::filesystem::exists(home_.path() / "config" / "Kelvora" / "window-request.json");
+      },
+      20s));
   Copy second(KV_TEST_HOST, home_.path());
-  std::this_thread::sleep_for(2500ms);
+  // The second copy hands its window to the first and ends; the first stays and keeps serving.
+  EXPECT_TRUE(waitFor([&second] { return !second.running(); }, 20s));
   EXPECT_TRUE(first.running());
-  EXPECT_TRUE(second.running());
   EXPECT_EQ(servedVersion(), KV_TEST_APP_VER);
 }
 

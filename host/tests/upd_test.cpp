@@ -2,15 +2,21 @@
 // and bundles zipped on the fly.
 #include "src/upd.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,9 +94,11 @@ class UpdateServer {
   UpdateServer() {
     server_.Get(R"(/update/(.+))",
                 [this](const httplib::Request& request, httplib::Response& response) {
-                  std::lock_guard guard(mutex_);
+                  std::unique_lock guard(mutex_);
                   const std::string name = request.matches[1];
                   ++requests_[name];
+                  // A slow answer, cut short when the server goes.
+                  released_.wait_for(guard, delays_[name], [this] { return closing_; });
                   const auto found = files_.find(name);
                   if (found == files_.end()) {
                     response.status = 404;
@@ -103,8 +111,17 @@ class UpdateServer {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~UpdateServer() {
+    {
+      std::lock_guard guard(mutex_);
+      closing_ = true;
+    }
+    released_.notify_all();
     server_.stop();
     thread_.join();
+  }
+  void delay(const std::string& name, std::chrono::milliseconds wait) {
+    std::lock_guard guard(mutex_);
+    delays_[name] = wait;
   }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/update/"; }
   void put(const std::string& name, std::string content) {
@@ -123,6 +140,9 @@ class UpdateServer {
   std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::map<std::string, int> requests_;
+  std::map<std::string, std::chrono::milliseconds> delays_;
+  std::condition_variable released_;
+  bool closing_ = false;
 };
 
 std::string bundleZip(const std::string& marker = "v") {
@@ -157,6 +177,11 @@ class UpdTest : public ::testing::Test {
 
   CheckResult check() { return Check(HttpClient{}, settings(), updateDir(), kEmbeddedCode); }
 
+  // This process's unpacking folder for a code.
+  fs::path unpacking(long long vc) const {
+    return updateDir() / (std::to_string(vc) + ".tmp." + std::to_string(::getpid()));
+  }
+
   void installFolder(long long vc) {
     writeText(updateDir() / std::to_string(vc) / "index.html", "x");
   }
@@ -168,6 +193,9 @@ class UpdTest : public ::testing::Test {
 
 TEST_F(UpdTest, InstallsANewerSignedBundleAndServesIt) {
   publish(190, "2.17.130", bundleZip("new"));
+  // Unpacking folders of checks that never finished, this build's and an older build's.
+  writeText(updateDir() / "190.tmp" / "index.html", "old");
+  writeText(updateDir() / "191.tmp.4242" / "index.html", "old");
   fs::path hookedFolder;
   setBundleHook([&hookedFolder](const fs::path& folder) {
     hookedFolder = folder;
@@ -179,7 +207,7 @@ TEST_F(UpdTest, InstallsANewerSignedBundleAndServesIt) {
 
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.installed, "2.17.130");
-  EXPECT_EQ(hookedFolder, updateDir() / "190.tmp");
+  EXPECT_EQ(hookedFolder, unpacking(190));
   EXPECT_EQ(listNames(updateDir()), (std::vector<std::string>{"190", "active.json"}));
   EXPECT_EQ(readText(updateDir() / "190" / "index.html"), "<html>new</html>");
   EXPECT_EQ(readText(updateDir() / "190" / "ocr" / "engine.js"), "engine");
@@ -321,7 +349,7 @@ TEST_F(UpdTest, UnsafeEntryNamesFailAndLeaveNoFolder) {
 
     EXPECT_EQ(result.error, "unsafe path");
     EXPECT_FALSE(fs::exists(updateDir() / "190"));
-    EXPECT_FALSE(fs::exists(updateDir() / "190.tmp"));
+    EXPECT_FALSE(fs::exists(unpacking(190)));
     EXPECT_FALSE(fs::exists(updateDir() / "escape.txt"));
     EXPECT_FALSE(ReadActive(updateDir()));
   }
@@ -512,7 +540,7 @@ TEST_F(UpdTest, ABundleWithoutAppScriptIsNotInstalledWhenCredentialsMustBeCopied
 
   EXPECT_NE(check().error, "");
   EXPECT_FALSE(fs::exists(updateDir() / "190"));
-  EXPECT_FALSE(fs::exists(updateDir() / "190.tmp"));
+  EXPECT_FALSE(fs::exists(unpacking(190)));
   EXPECT_FALSE(ReadActive(updateDir()));
 
   publish(190, "2.17.130", bundleZip());
@@ -520,10 +548,142 @@ TEST_F(UpdTest, ABundleWithoutAppScriptIsNotInstalledWhenCredentialsMustBeCopied
   EXPECT_EQ(readText(updateDir() / "190" / "app.js"), R"(var k={cid:"1",sec:"2"};)");
 }
 
-TEST(UpdateTask, ChecksAfterTheFirstDelayThenPeriodicallyAndStopsOnDestruction) {
+TEST_F(UpdTest, ARolledBackCodeIsNeverInstalledAgain) {
+  publish(190, "2.17.130", bundleZip());
+  ASSERT_EQ(check().installed, "2.17.130");
+  for (int start = 0; start < 4; ++start) OnStart(updateDir());
+  ASSERT_FALSE(ReadActive(updateDir()));
+  EXPECT_EQ(refusedCodes(updateDir()), std::vector<long long>{190});
+
+  const CheckResult again = check();
+
+  EXPECT_EQ(again.error, "");
+  EXPECT_EQ(again.installed, "");
+  EXPECT_FALSE(ReadActive(updateDir()));
+  EXPECT_EQ(server_.requests("bundle.zip"), 1);
+  // A later code still installs, and the record keeps its four fields only.
+  publish(191, "2.17.131", bundleZip(), "bundle191.zip");
+  EXPECT_EQ(check().installed, "2.17.131");
+  EXPECT_EQ(nlohmann::json::parse(readText(updateDir() / "active.json")),
+            (nlohmann::json{{"vc", 191}, {"ver", "2.17.131"}, {"tries", 0}, {"ok", false}}));
+  EXPECT_EQ(refusedCodes(updateDir()), std::vector<long long>{190});
+}
+
+TEST_F(UpdTest, StoppingEndsADownloadAndAWaitForAnotherCheck) {
+  struct Case {
+    const char* label;
+    bool otherHoldsTheFolder;  // else the bundle download hangs
+  };
+  for (const Case& c : {Case{"download", false}, Case{"waiting for the folder", true}}) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(updateDir());
+    fs::create_directories(updateDir());
+    publish(190, "2.17.130", bundleZip());
+    server_.delay("bundle.zip",
+                  c.otherHoldsTheFolder ? std::chrono::milliseconds(0) : std::chrono::minutes(5));
+    // Another process's check holds the folder: flock is per open folder, as between processes.
+    const int held = ::open(updateDir().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    if (c.otherHoldsTheFolder) {
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+    const int bundleRequests = server_.requests("bundle.zip");
+
+    TaskGroup tasks;
+    std::atomic<bool> began = false;
+    CheckResult result;
+    tasks.start([&] {
+      began = true;
+      result = Check(HttpClient{.timeout = std::chrono::minutes(5), .stop = tasks.token()},
+                     settings(), updateDir(), kEmbeddedCode);
+    });
+    // Waits until the check is where it blocks: asking for the bundle, or at the lock.
+    for (int i = 0; i < 500; ++i) {
+      if (c.otherHoldsTheFolder ? began.load() : server_.requests("bundle.zip") > bundleRequests) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (c.otherHoldsTheFolder) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    EXPECT_TRUE(tasks.stop(std::chrono::seconds(10))) << "the check did not end when stopped";
+    ::close(held);
+    EXPECT_EQ(result.error, "cancelled");
+    EXPECT_EQ(result.installed, "");
+    EXPECT_EQ(listNames(updateDir()), std::vector<std::string>{});
+    server_.delay("bundle.zip", std::chrono::milliseconds(0));
+  }
+}
+
+// Two copies of the host share the update folder; both check for the same update at once.
+TEST_F(UpdTest, TwoProcessesInstallingTheSameUpdateLeaveOneCompletePatchedTree) {
+  publish(190, "2.17.130", bundleZip());
+  server_.delay("bundle.zip", std::chrono::milliseconds(60));  // both are in the check at once
+  const std::string credentials = R"(var c={cid:"id-1",sec:"secret-1"};)";
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path folder = folder_.path() / ("round-" + std::to_string(round));
+    const int bundleRequests = server_.requests("bundle.zip");
+    struct Child {
+      pid_t pid = -1;
+      int output = -1;
+    };
+    std::array<Child, 2> children;
+    for (Child& child : children) {
+      std::array<int, 2> pipe{};
+      ASSERT_EQ(::pipe(pipe.data()), 0);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+      posix_spawn_file_actions_addclose(&actions, pipe[0]);
+      const std::string key = key_.publicBase64();
+      const std::string base = server_.base();
+      const std::string dir = folder.string();
+      std::array<char*, 7> argv = {const_cast<char*>(KV_UPD_CHILD),
+                                   const_cast<char*>(base.c_str()),
+                                   const_cast<char*>(key.c_str()),
+                                   const_cast<char*>(kTag),
+                                   const_cast<char*>(dir.c_str()),
+                                   const_cast<char*>(credentials.c_str()),
+                                   nullptr};
+      ASSERT_EQ(posix_spawn(&child.pid, KV_UPD_CHILD, &actions, nullptr, argv.data(), environ), 0);
+      posix_spawn_file_actions_destroy(&actions);
+      ::close(pipe[1]);
+      child.output = pipe[0];
+    }
+    std::vector<std::string> answers;
+    for (Child& child : children) {
+      std::string text;
+      std::array<char, 256> chunk{};
+      ssize_t got = 0;
+      while ((got = ::read(child.output, chunk.data(), chunk.size())) > 0) {
+        text.append(chunk.data(), static_cast<std::size_t>(got));
+      }
+      ::close(child.output);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      answers.push_back(text);
+    }
+    std::sort(answers.begin(), answers.end());
+    // "installed\nerror\n": one installs, the other finds it done; neither fails.
+    EXPECT_EQ(answers, (std::vector<std::string>{"\n\n", "2.17.130\n\n"}));
+    EXPECT_EQ(server_.requests("bundle.zip") - bundleRequests, 1);
+    EXPECT_EQ(listNames(folder), (std::vector<std::string>{"190", "active.json"}));
+    EXPECT_EQ(listNames(folder / "190"), (std::vector<std::string>{"app.js", "index.html", "ocr"}));
+    EXPECT_EQ(readText(folder / "190" / "index.html"), "<html>v</html>");
+    EXPECT_EQ(readText(folder / "190" / "ocr" / "engine.js"), "engine");
+    EXPECT_EQ(readText(folder / "190" / "app.js"), R"(var k={cid:"id-1",sec:"secret-1"};)");
+    EXPECT_EQ(ActiveDir(folder, kEmbeddedCode), folder / "190");
+  }
+}
+
+TEST(UpdateTask, ChecksAfterTheFirstDelayThenPeriodicallyAndStopsWithItsGroup) {
   std::atomic<int> calls = 0;
   {
-    UpdateTask task(
+    TaskGroup tasks;
+    startUpdateTask(
+        tasks,
         [&calls] {
           ++calls;
           throw std::runtime_error("a failing check keeps the rhythm");
@@ -539,12 +699,11 @@ TEST(UpdateTask, ChecksAfterTheFirstDelayThenPeriodicallyAndStopsOnDestruction) 
   EXPECT_EQ(calls, afterStop);
 }
 
-TEST(UpdateTask, DestructionDoesNotWaitOutTheSleep) {
-  const auto started = std::chrono::steady_clock::now();
-  {
-    UpdateTask task([] {}, std::chrono::hours(1), std::chrono::hours(6));
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+TEST(UpdateTask, StoppingDoesNotWaitOutTheSleep) {
+  TaskGroup tasks;
+  startUpdateTask(
+      tasks, [] {}, std::chrono::hours(1), std::chrono::hours(6));
+  EXPECT_TRUE(tasks.stop(std::chrono::seconds(5)));
 }
 
 }  // namespace

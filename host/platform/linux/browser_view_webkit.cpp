@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -99,13 +100,29 @@ std::string permissionQuestion(bool camera, bool microphone) {
   return "الصفحة عايزة تستخدم الميكروفون. تسمح؟";
 }
 
+// Windows of this process that are open; the message loop ends with the last one.
+int& openWindows() {
+  static int count = 0;
+  return count;
+}
+
+class WebKitBrowserView;
+
+// A close that waits for the page's flush. Both the page's answer and the time limit hold it;
+// the first to come closes the window, and a view that went away meanwhile clears `view`.
+struct CloseWait {
+  WebKitBrowserView* view = nullptr;
+  bool done = false;
+};
+using CloseWaitRef = std::shared_ptr<CloseWait>;
+
 constexpr const char* kClipboardQuestion = "الصفحة عايزة تقرا اللي متنسخ في الحافظة. تسمح؟";
 constexpr const char* kAllowLabel = "اسمح";
 constexpr const char* kDenyLabel = "ارفض";
 
 class WebKitBrowserView final : public BrowserView {
  public:
-  static CreateResult create(const WindowOptions& options);
+  static CreateResult create(const WindowOptions& options, WebKitWebContext* shared = nullptr);
   ~WebKitBrowserView() override;
   WebKitBrowserView(const WebKitBrowserView&) = delete;
   WebKitBrowserView& operator=(const WebKitBrowserView&) = delete;
@@ -119,14 +136,22 @@ class WebKitBrowserView final : public BrowserView {
   void dispatch(std::function<void()> action) override;
   void run() override;
   void destroy() override;
+  std::unique_ptr<BrowserView> openSibling(const WindowOptions& options) override;
+
+  // The page's flush settled or took too long: the window goes.
+  static void finishClose(const CloseWaitRef& wait);
 
  private:
   explicit WebKitBrowserView(const std::string& allowedOrigin)
       : allowedOrigin_(originOf(allowedOrigin)), token_(bridge::newToken()) {}
 
-  bool build(const WindowOptions& options, std::string& error);
+  bool build(const WindowOptions& options, WebKitWebContext* shared, std::string& error);
+  bool makeContext(const WindowOptions& options, std::string& error);
+  bool buildWindow(const WindowOptions& options, std::string& error);
+  void addPageScript(const std::string& source);
   void forgetWindow();
 
+  static gboolean onDeleteEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void onWindowDestroyed(GtkWidget* widget, gpointer self);
   static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                 WebKitHitTestResult* hit, gpointer self);
@@ -145,6 +170,9 @@ class WebKitBrowserView final : public BrowserView {
   const std::string allowedOrigin_;
   const std::string token_;
   bool debug_ = false;
+  std::string closeFlush_;
+  std::chrono::milliseconds closeFlushLimit_{0};
+  CloseWaitRef closing_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* webView_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_;
@@ -153,18 +181,36 @@ class WebKitBrowserView final : public BrowserView {
   std::shared_ptr<DispatchQueue> queue_ = std::make_shared<DispatchQueue>();
 };
 
-CreateResult WebKitBrowserView::create(const WindowOptions& options) {
+CreateResult WebKitBrowserView::create(const WindowOptions& options, WebKitWebContext* shared) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return {.view = nullptr, .error = "cannot open the display"};
   }
   std::unique_ptr<WebKitBrowserView> view(new WebKitBrowserView(options.allowedOrigin));
   std::string error;
-  if (!view->build(options, error)) return {.view = nullptr, .error = error};
+  if (!view->build(options, shared, error)) return {.view = nullptr, .error = error};
   return {.view = std::move(view), .error = {}};
 }
 
-bool WebKitBrowserView::build(const WindowOptions& options, std::string& error) {
+std::unique_ptr<BrowserView> WebKitBrowserView::openSibling(const WindowOptions& options) {
+  if (!context_) return nullptr;
+  return std::move(create(options, context_.get()).view);
+}
+
+bool WebKitBrowserView::build(const WindowOptions& options, WebKitWebContext* shared,
+                              std::string& error) {
   debug_ = options.debug;
+  closeFlush_ = options.closeFlush;
+  closeFlushLimit_ = options.closeFlushLimit;
+  if (shared != nullptr) {
+    // One context is one engine: its storage and its pages' messages are shared.
+    context_.reset(WEBKIT_WEB_CONTEXT(g_object_ref(shared)));  // NOLINT
+  } else if (!makeContext(options, error)) {
+    return false;
+  }
+  return buildWindow(options, error);
+}
+
+bool WebKitBrowserView::makeContext(const WindowOptions& options, std::string& error) {
   // Relative joins (no configuration folder) are anchored at the working folder.
   std::error_code ignored;
   const std::filesystem::path base = std::filesystem::absolute(options.userDataDir, ignored);
@@ -184,8 +230,16 @@ bool WebKitBrowserView::build(const WindowOptions& options, std::string& error) 
       webkit_website_data_manager_get_cookie_manager(data.get()),
       (dataDir / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+  if (!context_) {
+    error = "cannot create the browser context";
+    return false;
+  }
+  return true;
+}
+
+bool WebKitBrowserView::buildWindow(const WindowOptions& options, std::string& error) {
   content_.reset(webkit_user_content_manager_new());
-  if (!context_ || !content_) {
+  if (!content_) {
     error = "cannot create the browser context";
     return false;
   }
@@ -220,7 +274,10 @@ bool WebKitBrowserView::build(const WindowOptions& options, std::string& error) 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webView_));
   gtk_widget_grab_focus(GTK_WIDGET(webView_));
 
+  ++openWindows();
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
+  if (!options.pageScript.empty()) addPageScript(options.pageScript);
   g_signal_connect(webView_, "context-menu", G_CALLBACK(onContextMenu), this);
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -230,6 +287,7 @@ bool WebKitBrowserView::build(const WindowOptions& options, std::string& error) 
 
 WebKitBrowserView::~WebKitBrowserView() {
   destroy();
+  if (closing_) closing_->view = nullptr;
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_.get(), this);
     webkit_user_content_manager_unregister_script_message_handler(content_.get(), kHandlerName);
@@ -247,6 +305,17 @@ void WebKitBrowserView::bind(const std::string& name, std::size_t arity, BoundFu
   WebKitUserScript* script = webkit_user_script_new(
       source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(), nullptr);
+  webkit_user_content_manager_add_script(content_.get(), script);
+  webkit_user_script_unref(script);
+}
+
+void WebKitBrowserView::addPageScript(const std::string& source) {
+  if (!content_ || allowedOrigin_.empty()) return;
+  const std::string pattern = allowListPattern(allowedOrigin_);
+  const std::array<const gchar*, 2> allowList = {pattern.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allowList.data(), nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
   webkit_user_script_unref(script);
 }
@@ -290,10 +359,48 @@ void WebKitBrowserView::forgetWindow() {
   window_ = nullptr;
 }
 
+gboolean WebKitBrowserView::onDeleteEvent(GtkWidget* /*widget*/, GdkEvent* /*event*/,
+                                          gpointer self) {
+  auto* view = static_cast<WebKitBrowserView*>(self);
+  if (view->closing_) return TRUE;  // already waiting for the page
+  if (view->closeFlush_.empty() || !view->fromAllowedTopPage()) return FALSE;
+  view->closing_ = std::make_shared<CloseWait>(CloseWait{.view = view, .done = false});
+  // The page writes what it still holds; its answer, or the limit, lets the window go.
+  webkit_web_view_call_async_javascript_function(
+      view->webView_, view->closeFlush_.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<CloseWaitRef> wait(static_cast<CloseWaitRef*>(data));
+        GError* error = nullptr;
+        GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error));  // NOLINT
+        if (error != nullptr) g_error_free(error);      // a failed flush still closes
+        finishClose(*wait);
+      },
+      new CloseWaitRef(view->closing_));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(view->closeFlushLimit_.count()),
+      +[](gpointer data) -> gboolean {
+        finishClose(*static_cast<CloseWaitRef*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      new CloseWaitRef(view->closing_),
+      +[](gpointer data) { delete static_cast<CloseWaitRef*>(data); });
+  return TRUE;
+}
+
+void WebKitBrowserView::finishClose(const CloseWaitRef& wait) {
+  if (wait->done) return;
+  wait->done = true;
+  WebKitBrowserView* view = wait->view;
+  if (view != nullptr && view->window_ != nullptr) gtk_widget_destroy(view->window_);
+}
+
 void WebKitBrowserView::onWindowDestroyed(GtkWidget* /*widget*/, gpointer self) {
   auto* view = static_cast<WebKitBrowserView*>(self);
   view->forgetWindow();
-  if (gtk_main_level() > 0) gtk_main_quit();
+  if (view->closing_) view->closing_->view = nullptr;
+  // The loop ends with the last window, so sibling windows keep running on their own.
+  if (--openWindows() <= 0 && gtk_main_level() > 0) gtk_main_quit();
 }
 
 gboolean WebKitBrowserView::onContextMenu(WebKitWebView* /*view*/, WebKitContextMenu* /*menu*/,

@@ -301,6 +301,14 @@ bool WebKitBrowserView::buildWindow(const WindowOptions& options, std::string& e
   if (!options.pageScript.empty()) addPageScript(options.pageScript);
 #if KELVORA_TEST_HOOKS
   if (automation_) addErrorCatcher();
+  // The session closes its browsing context when it ends: the window closes the way the user
+  // closes it, page flush included, and the host ends with its last window.
+  if (controlled_) {
+    g_signal_connect(webView_, "close", G_CALLBACK(+[](WebKitWebView* /*view*/, gpointer window) {
+                       gtk_window_close(GTK_WINDOW(window));
+                     }),
+                     window_);
+  }
 #endif
   g_signal_connect(webView_, "context-menu", G_CALLBACK(onContextMenu), this);
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);

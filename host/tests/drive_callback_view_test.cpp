@@ -76,9 +76,9 @@ class DriveCallbackViewTest : public ::testing::Test {
     EXPECT_NE(created.view, nullptr) << created.error;
     if (!created.view) return json();
     platform::BrowserView& view = *created.view;
-    // No environment may point the relay elsewhere: only the data folder matters here.
-    const relay::RelayConfig config =
-        relay::makeRelayConfig(data_.path(), [](const char*) -> const char* { return nullptr; });
+    // Google's own endpoints, whatever the environment says: only the data folder matters here.
+    relay::RelayConfig config = relay::makeRelayConfig(data_.path());
+    config.endpoints = relay::Endpoints{};
     TaskGroup tasks;
     const auto gate =
         bridge::bindBridge(view, {.dialog = nullptr,

@@ -12,6 +12,7 @@ import {
   closeHost,
   customerNames,
   flush,
+  killHosts,
   pageErrors,
   until,
 } from "./driver";
@@ -97,5 +98,54 @@ describe("the app in WebKitGTK", () => {
     const file = join(folder, `Kelvora-${now.toISOString().slice(0, 10)}.json`);
     expect(readFileSync(file, "utf8")).toBe(text);
     expect(await pageErrors(page)).toEqual([]);
+  });
+
+  it("keeps its records whole and every committed change when the host is killed during a burst of writes", async () => {
+    home = new Home();
+    const older: string[] = [];
+    for (let run = 0; run <= 5; run++) {
+      webkit = await WebKitDriver.start(home);
+      session = await webkit.openHost();
+      const report = await session.executeAsyncScript<{ ok: boolean; bad: string[] }>(
+        "const done = arguments[0]; window.__kvStore.verifyAll().then(done);",
+      );
+      expect({ run, ok: report.ok, bad: report.bad }).toEqual({ run, ok: true, bad: [] });
+      const names = await customerNames(session);
+      expect(older.filter((name) => !names.includes(name))).toEqual([]);
+      if (run === 5) break;
+      // New customers and entries on the seeded customer's ledger, one change every few ms.
+      // New customers and entries on the seeded customer's ledger, one change every few ms.
+      const burst = `const [run, part, done] = arguments;
+         window.__kvBurst ??= [];
+         window.__kvStop = false;
+         (async () => {
+           for (let i = 0; !window.__kvStop; i++) {
+             const name = "تجربة " + run + "-" + part + "-" + i;
+             if (window.__kvPost.addCustomer(name) === "") window.__kvBurst.push(name);
+             window.__kvPost.postEntry("c-seed-1", { id: "e-" + run + "-" + part + "-" + i,
+               d: "5/3/2026", t: "قيد " + i, db: 1, cr: 0, qi: 0, qo: 0, p: 0 });
+             await new Promise((next) => setTimeout(next, 10));
+           }
+         })();
+         done();`;
+      await session.executeAsyncScript(burst, run, 1);
+      // At a random moment the burst pauses and the store commits what it holds: every change
+      // made so far must survive. Then the burst goes on and the host is killed in its midst.
+      await new Promise((next) => setTimeout(next, 300 + Math.random() * 1000));
+      const committed = await session.executeAsyncScript<string[]>(
+        `const done = arguments[0];
+         window.__kvStop = true;
+         const made = [...window.__kvBurst];
+         window.__kvFlush().then(() => done(made));`,
+      );
+      await session.executeAsyncScript(burst, run, 2);
+      await new Promise((next) => setTimeout(next, Math.random() * 1000));
+      killHosts();
+      older.push(...committed);
+      session = undefined;
+      await webkit.stop();
+      webkit = undefined;
+    }
+    expect(older.length).toBeGreaterThan(0);
   });
 });

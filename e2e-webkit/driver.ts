@@ -40,7 +40,7 @@ export class Home {
     };
   }
   remove(): void {
-    rmSync(this.dir, { recursive: true, force: true });
+    rmSync(this.dir, { recursive: true, force: true, maxRetries: 10 });
   }
 }
 
@@ -153,4 +153,33 @@ export async function customerNames(driver: WebDriver): Promise<string[]> {
 
 export async function pageErrors(driver: WebDriver): Promise<string[]> {
   return driver.executeScript<string[]>("return [...window.__kvPageErrors];");
+}
+
+/** Kills every copy of the host and the engine processes below it at once, as a crash would. */
+export function killHosts(): void {
+  const children = new Map<number, number[]>();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const parent = Number(
+        readFileSync(`/proc/${name}/stat`, "utf8").split(") ")[1]?.split(" ")[1],
+      );
+      children.set(parent, [...(children.get(parent) ?? []), Number(name)]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const doomed: number[] = [];
+  const visit = (pid: number) => {
+    doomed.push(pid);
+    for (const child of children.get(pid) ?? []) visit(child);
+  };
+  for (const pid of hostPids()) visit(pid);
+  for (const pid of doomed) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
 }

@@ -11,6 +11,9 @@ JOBS ?= 2
 APP_VC ?= 188
 HOST_SOURCES := $(shell git ls-files 'host/*.cpp' 'host/*.h' 2>/dev/null)
 TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
+# The Node.js that `make setup` puts in .tools/ when the machine's own is missing or too old
+# comes first for every node, npm and npx call (and for the tools npm starts).
+export PATH := $(CURDIR)/.tools/node_modules/.bin:$(PATH)
 
 .PHONY: all setup web web-test host host-test-build host-tests-asan run test check format lint types unit host-tests window-tests e2e webkit bench clean
 

@@ -4,7 +4,7 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 
 export default tseslint.config(
-  { ignores: ["node_modules", "build", "web", "web-test", "build-test", "test-results"] },
+  { ignores: ["node_modules", ".tools", "build", "build-test", "web", "web-test", "test-results"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {

@@ -244,6 +244,86 @@ describe("ledger entries", () => {
   });
 });
 
+describe("a blocked party", () => {
+  it("an override holds for its party only: after another party, it asks again", async () => {
+    const page = await start();
+    const blocked = (id: string, name: string) => ({
+      id,
+      name,
+      cur: "EGP",
+      e: [],
+      blk: true,
+      trust: "r",
+      wlv: "r",
+    });
+    await writeKeys(page, {
+      "acct.slot1.v1": [blocked("c-a", "تاجر محظور أ"), blocked("c-b", "تاجر محظور ب")],
+    });
+    await reload(page);
+    await openScreen(page, "home");
+    await openParty(page, "تاجر محظور أ");
+    const override = page.getByRole("button", { name: "تجاوز الحظر لمرة (بصلاحية صاحب النشاط)" });
+    await override.click();
+    await page.getByTestId("entry-text").waitFor();
+
+    // With few parties the ledger's chooser is a plain list.
+    const choose = async (id: string, name: string) => {
+      await page.getByTestId("party-list").selectOption(id);
+      await expect.poll(() => page.getByTestId("ledger-name").textContent()).toBe(name);
+    };
+    await choose("c-b", "تاجر محظور ب");
+    await override.waitFor();
+    expect(await page.getByTestId("entry-text").count()).toBe(0);
+    await choose("c-a", "تاجر محظور أ");
+    await override.waitFor();
+    expect(await page.getByTestId("entry-text").count()).toBe(0);
+  });
+});
+
+describe("an edited entry", () => {
+  it("keeps its description apart from its edit time: '… رقم 1' never reads as '11/1'", async () => {
+    const page = await start();
+    const ts = await page.evaluate(() => new Date(2026, 0, 1, 0, 0).getTime());
+    await writeKeys(page, {
+      "acct.slot1.v1": [
+        {
+          id: "c-t",
+          name: "تاجر الأرقام",
+          cur: "EGP",
+          e: [
+            { id: "e-t", d: "1/1", t: "فاتورة بضاعة رقم 1", db: 50, cr: 0, qi: 0, qo: 0, p: 0, ts },
+          ],
+        },
+      ],
+    });
+    await reload(page);
+    await openScreen(page, "home");
+    await openParty(page, "تاجر الأرقام");
+    // Where each text run is drawn: the time, written after the description, must stand
+    // wholly to its left (right to left), with a visible gap, never inside its number run.
+    const boxes = await page.evaluate(() => {
+      const rects = (text: string) => {
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (node.textContent === text) {
+            const range = document.createRange();
+            range.selectNodeContents(node);
+            return [...range.getClientRects()].map((r) => ({ left: r.left, right: r.right }));
+          }
+        }
+        return [];
+      };
+      return { text: rects("فاتورة بضاعة رقم 1"), time: rects("1/1 00:00") };
+    });
+    expect(boxes.text.length).toBeGreaterThan(0);
+    expect(boxes.time.length).toBeGreaterThan(0);
+    const textLeft = Math.min(...boxes.text.map((r) => r.left));
+    const timeRight = Math.max(...boxes.time.map((r) => r.right));
+    expect(textLeft - timeRight).toBeGreaterThanOrEqual(4);
+    await shoot(page, "ledger-edited-entry");
+  });
+});
+
 describe("a full slot", () => {
   it("refuses to add a customer with the storage-full text and writes nothing", async () => {
     const page = await start();
@@ -292,7 +372,7 @@ describe("a full slot", () => {
 });
 
 describe("a long ledger", () => {
-  it("draws 2,000 entries quickly, only the rows in view, with the right last balance", async () => {
+  it("draws 2,000 entries as only the rows in view, with the right last balance", async () => {
     const page = await start();
     const entries = Array.from({ length: 2000 }, (_, i) => ({
       id: `e-long-${i}`,
@@ -329,11 +409,9 @@ describe("a long ledger", () => {
     await writeKeys(page, { "acct.slot1.v1": parties });
     await reload(page);
     await openScreen(page, "home");
-    const began = Date.now();
+    // How fast it draws is measured in bench/, not asserted here.
     await page.getByTestId("party-row").filter({ hasText: "شركة الأمل" }).click();
     await page.getByTestId("row-balance").first().waitFor();
-    const took = Date.now() - began;
-    expect(took).toBeLessThan(1500);
     // Virtualised: a screenful of rows, not two thousand.
     expect(await page.getByTestId("row-balance").count()).toBeLessThan(40);
     await expect(page.locator("[role='table']").getAttribute("aria-rowcount")).resolves.toBe(

@@ -123,6 +123,26 @@ describe("the back stack", () => {
   });
 });
 
+describe("Escape", () => {
+  it("closes only the top-most of two open panels", async () => {
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "cash"] } });
+    await page.locator("[data-nav-link='cash']").click();
+    await page.getByRole("button", { name: "افتح العنصر" }).click();
+    await page.getByTestId("probe-item").waitFor();
+    // The drawer's backdrop covers the screen; the dialog opens over it from the screen's button.
+    await page
+      .getByRole("button", { name: "افتح نافذة" })
+      .evaluate((b) => (b as HTMLElement).click());
+    await page.getByTestId("probe-dialog").waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByTestId("probe-dialog").waitFor({ state: "detached" });
+    expect(await page.getByTestId("probe-item").isVisible()).toBe(true);
+    await page.keyboard.press("Escape");
+    await page.getByTestId("probe-item").waitFor({ state: "detached" });
+    expect(await shownScreen(page)).toBe("cash");
+  });
+});
+
 describe("error capture", () => {
   it("a burst of twenty errors within four seconds leaves one record and the toast", async () => {
     const page = await openSeeded({ [PROBE]: {} });

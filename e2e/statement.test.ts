@@ -85,4 +85,47 @@ describe("the account statement", () => {
     expect(await page.getByTestId("stmt-final").textContent()).toBe("1,100 عليه (مدين)");
     expect(await page.getByTestId("stmt-chart").count()).toBe(0);
   });
+
+  it("prints the statement only: no header, side navigation, tab bar or toast", async () => {
+    const page = await openStatement();
+    // A toast is up while the print starts.
+    await page.getByRole("button", { name: "نسخ الكشف كنص (واتساب)" }).click();
+    await page.getByTestId("toast").waitFor();
+    const frame = {
+      header: page.getByTestId("breadcrumb"),
+      sideNav: page.locator("nav[aria-label='الأقسام']"),
+      tabBar: page.locator("nav[aria-label='التبويبات']"),
+      toast: page.getByTestId("toast"),
+      actions: page.getByRole("button", { name: "طباعة / حفظ PDF" }),
+    };
+    const visible = async () => {
+      const seen: string[] = [];
+      for (const [name, locator] of Object.entries(frame)) {
+        if (await locator.isVisible()) seen.push(name);
+      }
+      return seen;
+    };
+    // The wide window shows the side navigation, the narrow one the tab bar.
+    for (const width of [1280, 420]) {
+      await page.setViewportSize({ width, height: 800 });
+      await page.emulateMedia({ media: "screen" });
+      expect(await visible()).toEqual(
+        width > 800
+          ? ["header", "sideNav", "toast", "actions"]
+          : ["header", "tabBar", "toast", "actions"],
+      );
+      await page.emulateMedia({ media: "print" });
+      expect(await visible()).toEqual([]);
+      expect(await page.locator("[data-print='stmt']").isVisible()).toBe(true);
+      await expect(page.getByTestId("stmt-table").textContent()).resolves.toContain(
+        "فاتورة تجريبية",
+      );
+    }
+    // Chromium's own print to PDF, kept for a look at the paper.
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const pdf = await page.pdf({ format: "A4", printBackground: true });
+    expect(Buffer.from(pdf).subarray(0, 5).toString("latin1")).toBe("%PDF-");
+    mkdirSync(PDF_OUT.replace(/\/[^/]*$/, ""), { recursive: true });
+    writeFileSync(PDF_OUT.replace(/\.pdf$/, "-print.pdf"), pdf);
+  });
 });

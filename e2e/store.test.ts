@@ -4,6 +4,7 @@
 import { type Browser, type BrowserContext, type Page, chromium } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { StoreDiagnostics } from "../app/testing/storeDiagnostics";
+import { KEY_DAMAGED } from "../app/core/store/engine";
 
 const PAGE_URL = process.env.KV_PAGE_URL ?? "http://127.0.0.1:38417/index.html";
 const CHROMIUM = process.env.KV_CHROMIUM ?? "/usr/bin/chromium";
@@ -258,7 +259,7 @@ describe("loading in the browser", () => {
     expect(stored).toEqual({ found: true, value: [{ id: "typed" }] });
   });
 
-  it("falls back to localStorage for a tampered chunk and verify all names it", async () => {
+  it("shows a tampered key's copy read-only, refuses writes to it, and verify all names it", async () => {
     const page = await freshPage();
     await writeBigItems(page, K);
     await page.evaluate(async (name) => {
@@ -278,7 +279,7 @@ describe("loading in the browser", () => {
       return {
         load,
         value: handle.value(),
-        usesLocalStorage: handle.usesLocalStorage(),
+        writable: handle.writable(),
         engine: window.__kvStore.engineStatus(),
         report,
         text: window.__kvStore.verifyText(report),
@@ -286,7 +287,7 @@ describe("loading in the browser", () => {
     }, K);
     expect(outcome.load).toBe("integrity:" + K + ":1");
     expect(outcome.value).toEqual([{ id: "copy" }]);
-    expect(outcome.usesLocalStorage).toBe(true);
+    expect(outcome.writable).toBe(KEY_DAMAGED);
     expect(outcome.engine).toMatchObject({ ok: false, err: "integrity:" + K + ":1" });
     expect(outcome.report).toMatchObject({ ok: false, keys: 1, chunks: 4, bad: [K + ":1"] });
     expect(outcome.report.quota).toBeGreaterThan(0);

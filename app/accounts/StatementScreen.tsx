@@ -5,11 +5,11 @@ import { PRODUCT_NAME } from "../core/shell/product";
 import { Button, Card, Check, Field, TextInput } from "../core/ui";
 import type { BrandIdentity } from "../export/document-painter";
 import { saveFile, printPage } from "../export/handover";
-import { sharePdf } from "../export/pdf-share";
+import { paintAndSharePdf } from "../export/pdf-share";
 import { MSG_PREPARING_PDF } from "../export/report-pdf";
 import { csvText, spreadsheetXml } from "../export/spreadsheet";
 import { paintStatement } from "../export/statement-painter";
-import { balanceText } from "./balance";
+import { balanceText, sidedMoneyText } from "./balance";
 import { currencyName } from "./currency";
 import { fullDateText } from "./dates";
 import { AGEING_LABELS } from "./oldestCharge";
@@ -46,6 +46,7 @@ import {
   SAFETY_WARNING,
   clampPage,
   contactLines,
+  finalFigure,
   flippedMode,
   goodsModeText,
   isQuickPeriodOn,
@@ -62,7 +63,7 @@ import {
   withGoodsMode,
   type KindFilter,
 } from "./statementView";
-import { moneyText, signedMoneyText } from "./values";
+import { moneyText, quantityText, signedMoneyText } from "./values";
 
 export interface StatementScreenProps {
   /** The party chosen in its ledger; none shows the hint to choose one. */
@@ -80,7 +81,8 @@ export interface StatementScreenProps {
 const cell = "num border-b border-line px-2 py-1 text-center";
 
 const dash = (n: number | undefined): string => (n ? moneyText(n) : "-");
-const quantity = (n: number | undefined): string => (n ? String(n) : "-");
+const quantity = (n: number | undefined): string => (n ? quantityText(n) : "-");
+const price = (n: number | undefined): string => (n ? String(n) : "-");
 
 function BalanceChart({ values }: { readonly values: readonly number[] }) {
   const width = 320;
@@ -178,12 +180,13 @@ export function StatementScreen(props: StatementScreenProps) {
     setBusy(true);
     toast(MSG_PREPARING_PDF);
     try {
-      const bytes = await paintStatement(
-        paintableStatement(doc),
-        statementCurrency(party.cur),
-        brand,
+      report(
+        await paintAndSharePdf(
+          () => paintStatement(paintableStatement(doc), statementCurrency(party.cur), brand),
+          statementFileName(party.name, "pdf", now),
+          title,
+        ),
       );
-      report(await sharePdf(statementFileName(party.name, "pdf", now), bytes, title));
     } finally {
       setBusy(false);
     }
@@ -227,7 +230,7 @@ export function StatementScreen(props: StatementScreenProps) {
       <td className={cell}>{dash(r.cr)}</td>
       <td className={cell}>{quantity(r.qi)}</td>
       <td className={cell}>{quantity(r.qo)}</td>
-      <td className={cell}>{quantity(r.p)}</td>
+      <td className={cell}>{price(r.p)}</td>
       <td className={cell + (r.bal < 0 ? " font-semibold text-red-700" : "")}>
         {signedMoneyText(r.bal)}
       </td>
@@ -293,7 +296,9 @@ export function StatementScreen(props: StatementScreenProps) {
       <section className="grid gap-3 rounded-xl border border-line bg-card p-4 shadow-xs sm:grid-cols-4 print:hidden">
         <div>
           <div className="text-xs text-mute">رصيد أول الفترة</div>
-          <div className="font-semibold">{signedMoneyText(statement.opening ?? 0)}</div>
+          <div className="font-semibold" data-testid="stmt-opening">
+            {sidedMoneyText(statement.opening ?? 0)}
+          </div>
         </div>
         <div>
           <div className="text-xs text-mute">مدين ({figures.debitRows})</div>
@@ -306,7 +311,7 @@ export function StatementScreen(props: StatementScreenProps) {
         <div>
           <div className="text-xs text-mute">الرصيد النهائي</div>
           <div className="font-semibold" data-testid="stmt-final">
-            {signedMoneyText(statement.last)} {statement.state}
+            {finalFigure(statement)}
           </div>
         </div>
         {figures.chart.length > 0 && (
@@ -314,8 +319,8 @@ export function StatementScreen(props: StatementScreenProps) {
             <div className="text-sm font-semibold">تطور الرصيد</div>
             <BalanceChart values={figures.chart} />
             <div className="flex justify-between text-xs text-mute">
-              <span>أعلى رصيد: {signedMoneyText(figures.peak)}</span>
-              <span>آخر رصيد: {signedMoneyText(figures.chart[figures.chart.length - 1]!)}</span>
+              <span>أعلى رصيد: {moneyText(figures.peak)}</span>
+              <span>آخر رصيد: {sidedMoneyText(figures.chart[figures.chart.length - 1]!)}</span>
             </div>
           </div>
         )}

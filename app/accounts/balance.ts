@@ -66,6 +66,16 @@ export function balanceText(value: number, currency: string): string {
   return `${moneyText(value)} ${symbol} ${side === "ac-on" ? "عليه" : "له"}`;
 }
 
+/**
+ * A balance without its currency: money text and the side word, "1,100 عليه", "1,000 له" or
+ * "0". Where a balance is written as money text, the side word, never a sign, tells its way.
+ */
+export function sidedMoneyText(value: number): string {
+  const side = balanceClass(value);
+  if (side === "ac-zero") return "0";
+  return `${moneyText(value)} ${side === "ac-on" ? "عليه" : "له"}`;
+}
+
 export interface TradingVolume {
   /** Σ of positive debits (customer) or positive credits (supplier). */
   readonly v: number;

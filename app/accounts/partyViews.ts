@@ -4,7 +4,7 @@ import { balanceOf, balanceText, partyMatches } from "./balance";
 import { currencyName, currencySymbol } from "./currency";
 import { effectiveSafetyClass, isDebitType, isGoodsType, type EntryType } from "./parties";
 import { isSupplier, type Entry, type Party, type SafetyClass } from "./records";
-import { moneyText, round2 } from "./values";
+import { moneyText, quantityText, round2 } from "./values";
 
 export const CUSTOMER_SEARCH_PLACEHOLDER = "اكتب جزء من الاسم أو رقم الموبايل";
 export const NO_CUSTOMER_MATCH = "مفيش عميل بالاسم ده.";
@@ -171,6 +171,11 @@ export function hasGoods(entries: readonly Entry[]): boolean {
 /** An amount cell: empty for 0, else money text. */
 export function amountCell(value: number): string {
   return value ? moneyText(value) : "";
+}
+
+/** A goods quantity cell: empty for 0, else the quantity with up to three decimals. */
+export function quantityCell(value: number): string {
+  return value ? quantityText(value) : "";
 }
 
 // ---- Warning box ----

@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
+import { effectiveSafetyClass } from "./parties";
 import type { Incident, Party } from "./records";
 import {
   deletedIncidentTexts,
   emptyListText,
   incidentFromForm,
   listCounts,
+  listOfParty,
   partiesOfList,
   reclassify,
   searchAllLists,
@@ -77,6 +79,21 @@ describe("moving a party between lists", () => {
     expect(moved.wdt).toBeUndefined();
     expect(moved.blk).toBeUndefined();
     expect(before.blk).toBe(true);
+  });
+
+  it.each<[string, Partial<Party>]>([
+    ["a watched party", { trust: "y", wlv: "y" }],
+    ["a trusted party", { trust: "w", wlv: "r" }],
+    ["a red party", { trust: "r", wlv: "r" }],
+    ["a blocked party", { blk: true, trust: "r", wlv: "r" }],
+    ["a bare red note", { wlv: "r" }],
+  ])("unclassified never puts %s with a warning note on the red list", (_, fields) => {
+    const before = party("x", { ...fields, warn: "بيتأخر في الدفع", wdt: "1/1/2026" });
+    const moved = reclassify(before, "none", today);
+    expect(moved.warn).toBe("بيتأخر في الدفع");
+    expect(moved.wdt).toBe("1/1/2026");
+    expect(effectiveSafetyClass(moved)).toBe("y");
+    expect(listOfParty(moved)).not.toBe("r");
   });
 });
 

@@ -86,15 +86,24 @@ export function searchAllLists(parties: readonly Party[], query: string): Party[
 
 /**
  * Moves a party to a list: `trust` becomes the class, `wlv` follows it, the date is kept or
- * set to today (cleared when unclassified), and a block is lifted unless the list is red.
+ * set to today, and a block is lifted unless the list is red.
+ *
+ * Removing the class never puts a party on the red list: a warning note stays, but only at
+ * the watch level (a bare note would otherwise count as red), and the date stays with it.
+ * Without a note, level and date go too.
  */
 export function reclassify(party: Party, id: ListId, today: string): Party {
   const next: Record<string, unknown> = { ...party };
   if (id === "none") {
     delete next.trust;
-    delete next.wdt;
     delete next.blk;
-    next.wlv = "r";
+    if (party.warn?.trim()) {
+      next.wlv = "y";
+      next.wdt = party.wdt || today;
+    } else {
+      delete next.wlv;
+      delete next.wdt;
+    }
     return next as unknown as Party;
   }
   next.trust = id;

@@ -1,9 +1,10 @@
 // The statement as files and text: spreadsheet and CSV rows, the text for messaging, the PDF
 // painter's input and the file names. Amounts in spreadsheet rows stay numbers.
-import type { Row } from "../export/cells";
+import { tableCellText, type Row } from "../export/cells";
 import type { BrandIdentity } from "../export/document-painter";
 import { utcFileDate } from "../export/file-date";
 import type { PaintableStatement, StatementCurrency } from "../export/statement-painter";
+import { sidedMoneyText } from "./balance";
 import { currencyName, currencySymbol } from "./currency";
 import { fullDateText } from "./dates";
 import { AGEING_LABELS } from "./oldestCharge";
@@ -11,7 +12,7 @@ import type { Party } from "./records";
 import { companyLine, companyNote, type Settings } from "./settings";
 import type { Statement, StatementRow } from "./statement";
 import { hasGoods } from "./statementView";
-import { moneyText, signedMoneyText } from "./values";
+import { moneyText, quantityText } from "./values";
 
 export interface StatementDocument {
   readonly party: Party;
@@ -134,9 +135,17 @@ export function statementSheetRows(doc: StatementDocument, identity: StatementId
 }
 
 const moneyOrEmpty = (n: number | undefined): string => (n ? moneyText(n) : "");
-const quantityOrEmpty = (n: number | undefined): string => (n ? String(n) : "");
+const quantityOrEmpty = (n: number | undefined): string => (n ? quantityText(n) : "");
 
-/** The statement as text for a chat: lines joined by line feeds, cells by tabs. */
+/** One cell of a pasted table: on one line, and never read as a formula. */
+function pasteCell(text: string): string {
+  return tableCellText(text.replace(/[\t\r\n]+/g, " "));
+}
+
+/**
+ * The statement as text for a chat: lines joined by line feeds, cells by tabs. Balances are
+ * money text with their side word, never a sign; a pasted cell is neutralised as in a CSV.
+ */
 export function statementText(doc: StatementDocument, identity: StatementIdentity): string {
   const { party, statement: st } = doc;
   const goods = anyGoods(st.rows);
@@ -145,26 +154,26 @@ export function statementText(doc: StatementDocument, identity: StatementIdentit
     (identity.companyName ? identity.companyName + " — " : "") +
       `العملة: ${currencyName(party.cur)} — ${doc.label} — ${fullDateText(doc.now)}`,
   );
-  if (st.opening !== undefined) lines.push(`رصيد أول الفترة: ${signedMoneyText(st.opening)}`);
-  lines.push(headRow(goods).join("\t"));
+  if (st.opening !== undefined) lines.push(`رصيد أول الفترة: ${sidedMoneyText(st.opening)}`);
+  const table = [headRow(goods)];
   for (const row of st.rows) {
-    lines.push(
-      [
-        String(row.pos),
-        row.d,
-        row.t,
-        ...(goods
-          ? [quantityOrEmpty(row.qi), quantityOrEmpty(row.qo), quantityOrEmpty(row.p)]
-          : []),
-        moneyOrEmpty(row.db),
-        moneyOrEmpty(row.cr),
-        signedMoneyText(row.bal),
-      ].join("\t"),
-    );
+    table.push([
+      String(row.pos),
+      row.d,
+      row.t,
+      ...(goods ? [quantityOrEmpty(row.qi), quantityOrEmpty(row.qo), quantityOrEmpty(row.p)] : []),
+      moneyOrEmpty(row.db),
+      moneyOrEmpty(row.cr),
+      sidedMoneyText(row.bal),
+    ]);
   }
-  lines.push(`إجمالي مدين: ${moneyText(st.tdb)} — إجمالي دائن: ${moneyText(st.tcr)}`);
-  lines.push(`الرصيد النهائي: ${moneyText(st.last)} ${currencySymbol(party.cur)} ${st.state}`);
-  return lines.join("\n");
+  const out = lines.map(pasteCell);
+  for (const cells of table) out.push(cells.map(pasteCell).join("\t"));
+  out.push(`إجمالي مدين: ${moneyText(st.tdb)} — إجمالي دائن: ${moneyText(st.tcr)}`);
+  out.push(
+    pasteCell(`الرصيد النهائي: ${moneyText(st.last)} ${currencySymbol(party.cur)} ${st.state}`),
+  );
+  return out.join("\n");
 }
 
 /** What the PDF painter draws; zero quantities and prices are left out. */

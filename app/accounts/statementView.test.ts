@@ -3,6 +3,7 @@ import type { Entry, Party } from "./records";
 import { buildStatement } from "./statement";
 import {
   contactLines,
+  finalFigure,
   flippedMode,
   isQuickPeriodOn,
   movementLine,
@@ -126,6 +127,14 @@ describe("figures", () => {
     expect(figures.peak).toBe(0);
     expect([figures.debitRows, figures.creditRows]).toEqual([2, 1]);
     expect(movementLine(figures)).toBe("3 حركة · آخر حركة 5/6/2026");
+  });
+
+  it.each([
+    [[entry(1, { cr: 1000 })], "1,000 له (دائن)"],
+    [[entry(1, { db: 1250.5 })], "1,250.5 عليه (مدين)"],
+    [[], "0 متزن"],
+  ])("the final figure carries no sign; the words tell the way (%#)", (rows, text) => {
+    expect(finalFigure(buildStatement({ party: customer(rows) }))).toBe(text);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 // What the statement screen shows beside the computation: quick periods, kind buttons, the
 // 50-row pager, the figures and chart, contact and safety lines, the goods-valuation panel.
 import { dayNumber, dayText, dayOf, dayParts } from "./dates";
+import { moneyText } from "./values";
 import { effectiveSafetyClass } from "./parties";
 import type { Party, SafetyClass } from "./records";
 import type { Branch, GoodsMode, Statement, StatementRow } from "./statement";
@@ -120,6 +121,11 @@ export function statementFigures(st: Statement): StatementFigures {
     rowCount: st.rows.length,
     lastDate,
   };
+}
+
+/** The "الرصيد النهائي" figure: money text and the state words, which give the direction. */
+export function finalFigure(st: Statement): string {
+  return `${moneyText(st.last)} ${st.state}`;
 }
 
 /** "N حركة · آخر حركة D" (without the last part when no row is dated). */

@@ -37,7 +37,7 @@ function tableDoc(rows: number): PaintableDocument {
 describe("paintDocumentPages", () => {
   it("continues a 40-row table on a second page that starts with the header row again", async () => {
     const env = recordingEnv();
-    const pages = await paintDocumentPages(tableDoc(40), BRAND, env);
+    const pages = (await paintDocumentPages(tableDoc(40), BRAND, env)).jpegs;
     expect(pages).toHaveLength(2);
     const [first, second] = env.contexts as [RecordingContext, RecordingContext];
     const headerOf = (ctx: RecordingContext) =>
@@ -71,7 +71,7 @@ describe("paintDocumentPages", () => {
 
   it("keeps a short table on one page", async () => {
     const env = recordingEnv();
-    expect(await paintDocumentPages(tableDoc(10), BRAND, env)).toHaveLength(1);
+    expect((await paintDocumentPages(tableDoc(10), BRAND, env)).jpegs).toHaveLength(1);
     expect(textAt(env.contexts[0]!, "صفحة 1 من 1")).toBeDefined();
   });
 

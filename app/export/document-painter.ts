@@ -5,15 +5,16 @@ import { type Cell, cellText } from "./cells";
 import {
   type LoadedImage,
   type Paint2D,
-  type PageSurface,
   type PaintEnv,
+  type TextMeasurer,
   browserPaintEnv,
   fitText,
   paintTime,
   utf8ByteString,
   wrapWords,
 } from "./page-kit";
-import { pdfA4FromPages } from "./pdf";
+import { LaidOutPage, type PaintedPages, paintLaidOut } from "./page-layout";
+import { pdfA4FromJpegs } from "./pdf";
 
 export interface GridBlock {
   readonly k: "grid";
@@ -87,11 +88,13 @@ interface TextStyle {
   readonly max?: number;
 }
 
+// The layout pass: pages note their drawing; they are painted for real one at a time later.
 class DocumentPainter {
-  readonly pages: PageSurface[] = [];
+  readonly pages: LaidOutPage[] = [];
   private ctx!: Paint2D;
   private v = 0;
   private readonly en: boolean;
+  private readonly measurer: TextMeasurer;
 
   constructor(
     private readonly doc: PaintableDocument,
@@ -100,6 +103,7 @@ class DocumentPainter {
     private readonly logo: LoadedImage | null,
   ) {
     this.en = doc.lg === "en";
+    this.measurer = env.measurer();
   }
 
   private get businessName(): string {
@@ -132,9 +136,9 @@ class DocumentPainter {
   }
 
   private addPage(): void {
-    const page = this.env.newPage(W, H);
+    const page = new LaidOutPage(W, H, this.measurer);
     this.pages.push(page);
-    this.ctx = page.ctx;
+    this.ctx = page;
   }
 
   firstPage(): void {
@@ -356,7 +360,7 @@ class DocumentPainter {
     const n = this.pages.length;
     const time = paintTime(this.env.now);
     this.pages.forEach((page, i) => {
-      this.ctx = page.ctx;
+      this.ctx = page;
       this.rect(M, H - 78, RIGHT - M, 2, RULE);
       const y = H - 38;
       const count = this.en ? `Page ${i + 1} of ${n}` : `صفحة ${i + 1} من ${n}`;
@@ -367,12 +371,16 @@ class DocumentPainter {
   }
 }
 
-/** Paints the pages of a document. */
+/**
+ * Paints a document: the fonts are waited for, the pages laid out (so every footer knows
+ * the page count), then painted, encoded and released one at a time.
+ */
 export async function paintDocumentPages(
   doc: PaintableDocument,
   brand: BrandIdentity,
   env: PaintEnv = browserPaintEnv(),
-): Promise<PageSurface[]> {
+): Promise<PaintedPages> {
+  await env.fontsReady();
   const logo = await env.loadImage(doc.logo ?? brand.logo).catch(() => null);
   const painter = new DocumentPainter(doc, brand, env, logo);
   painter.firstPage();
@@ -381,7 +389,7 @@ export async function paintDocumentPages(
   if (doc.qr) painter.qr(doc.qr, doc.qrNote);
   painter.companyNote();
   painter.footers();
-  return painter.pages;
+  return paintLaidOut(painter.pages, W, H, env);
 }
 
 /** Paints a document and answers the PDF bytes. */
@@ -390,6 +398,6 @@ export async function paintDocument(
   brand: BrandIdentity,
   env: PaintEnv = browserPaintEnv(),
 ): Promise<Uint8Array> {
-  const pages = await paintDocumentPages(doc, brand, env);
-  return pdfA4FromPages(pages.map((page) => page.canvas));
+  const painted = await paintDocumentPages(doc, brand, env);
+  return pdfA4FromJpegs(painted.jpegs);
 }

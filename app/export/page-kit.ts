@@ -25,9 +25,21 @@ export interface PageSurface {
 /** A loaded picture with its natural size. */
 export type LoadedImage = CanvasImageSource & { readonly width: number; readonly height: number };
 
+/** What the layout pass measures text with. */
+export interface TextMeasurer {
+  font: string;
+  measureText(text: string): TextMetrics;
+}
+
 export interface PaintEnv {
   /** A new white page of the given size. */
   readonly newPage: (width: number, height: number) => PageSurface;
+  /** Gives a page's memory back once it has been encoded. */
+  readonly releasePage: (page: PageSurface) => void;
+  /** Measures text for the layout pass, in the fonts the pages are painted with. */
+  readonly measurer: () => TextMeasurer;
+  /** Resolves once the fonts the pages use can be drawn; painting waits for it. */
+  readonly fontsReady: () => Promise<void>;
   /** Loads a picture, or answers null when it cannot be loaded. */
   readonly loadImage: (src: string) => Promise<LoadedImage | null>;
   /** The page's current font family. */
@@ -56,11 +68,46 @@ function loadImage(src: string): Promise<LoadedImage | null> {
   });
 }
 
+function releaseCanvasPage(page: PageSurface): void {
+  // A canvas of no size holds no pixels; the browser frees the page's bitmap at once.
+  page.canvas.width = 0;
+  page.canvas.height = 0;
+}
+
+function canvasMeasurer(): TextMeasurer {
+  const canvas = document.createElement("canvas");
+  canvas.width = 1;
+  canvas.height = 1;
+  const ctx = canvas.getContext("2d");
+  if (!ctx) throw new Error("no 2D canvas");
+  return ctx;
+}
+
+/** Sample text in the scripts the pages carry, so each script's font file is fetched. */
+const FONT_SAMPLE = "كشف حساب 0123456789 Page";
+
+/**
+ * A canvas draws with a fallback font while a web font is still loading, and a font that no
+ * element has used yet is not loaded at all: every weight the painters use is asked for.
+ */
+async function fontsLoaded(family: string): Promise<void> {
+  const fonts = document.fonts as FontFaceSet | undefined;
+  if (!fonts) return;
+  await Promise.all(
+    ["", "bold "].map((weight) => fonts.load(`${weight}20px ${family}`, FONT_SAMPLE)),
+  ).catch(() => undefined);
+  await fonts.ready;
+}
+
 export function browserPaintEnv(): PaintEnv {
+  const fontFamily = getComputedStyle(document.body).fontFamily || "sans-serif";
   return {
     newPage: canvasPage,
+    releasePage: releaseCanvasPage,
+    measurer: canvasMeasurer,
+    fontsReady: () => fontsLoaded(fontFamily),
     loadImage,
-    fontFamily: getComputedStyle(document.body).fontFamily || "sans-serif",
+    fontFamily,
     now: new Date(),
   };
 }

@@ -53,3 +53,22 @@ export async function sharePdf(
     return isCancelledShare(error) ? "" : MSG_SHARE_FAILED;
   }
 }
+
+/**
+ * Paints a PDF and shares it. A painting failure (no canvas, a page that cannot be encoded)
+ * ends with "تعذرت المشاركة." like a failed share, and nothing is shared or logged.
+ */
+export async function paintAndSharePdf(
+  paint: () => Promise<Uint8Array>,
+  name: string,
+  title: string,
+  env?: HandoverEnv,
+): Promise<string> {
+  let bytes: Uint8Array;
+  try {
+    bytes = await paint();
+  } catch {
+    return MSG_SHARE_FAILED;
+  }
+  return sharePdf(name, bytes, title, env);
+}

@@ -54,21 +54,45 @@ export class RecordingContext {
   }
 }
 
-export function recordingEnv(
-  logo: LoadedImage | null = null,
-): PaintEnv & { contexts: RecordingContext[] } {
+export interface RecordingEnv extends PaintEnv {
+  /** Every painted page's context, in order; kept after the page is released. */
+  readonly contexts: RecordingContext[];
+  /** What happened to the pages, in order: "new", "encode", "release". */
+  readonly events: string[];
+  /** The most page canvases that were alive at one time. */
+  readonly mostAlive: () => number;
+}
+
+export function recordingEnv(logo: LoadedImage | null = null): RecordingEnv {
   const contexts: RecordingContext[] = [];
+  const events: string[] = [];
+  let alive = 0;
+  let most = 0;
   return {
     contexts,
+    events,
+    mostAlive: () => most,
     newPage: (width: number, height: number): PageSurface => {
       const ctx = new RecordingContext();
       ctx.pageSize = [width, height];
       contexts.push(ctx);
+      events.push("new");
+      alive += 1;
+      most = Math.max(most, alive);
       const canvas = {
-        convertToBlob: async () => new Blob([FIXTURE_JPEG], { type: "image/jpeg" }),
+        convertToBlob: async () => {
+          events.push("encode");
+          return new Blob([FIXTURE_JPEG], { type: "image/jpeg" });
+        },
       } as unknown as PageCanvas;
       return { canvas, ctx: ctx as unknown as Paint2D };
     },
+    releasePage: () => {
+      events.push("release");
+      alive -= 1;
+    },
+    measurer: () => new RecordingContext(),
+    fontsReady: async () => {},
     loadImage: async () => logo,
     fontFamily: "Cairo",
     now: new Date(2026, 2, 5, 14, 5),

@@ -9,7 +9,7 @@ import { fileDate } from "./file-date";
 import type { HandoverEnv } from "./handover";
 import type { PaintEnv } from "./page-kit";
 import { pdfFileName } from "./pdf";
-import { MSG_SHARE_FAILED, sharePdf } from "./pdf-share";
+import { paintAndSharePdf } from "./pdf-share";
 import type { ReportSection, SectionReport } from "./report";
 
 export const MSG_PREPARING_PDF = "جاري تجهيز ملف PDF…";
@@ -49,14 +49,14 @@ export async function paintReport(
   handoverEnv?: HandoverEnv,
 ): Promise<void> {
   setStatus(MSG_PREPARING_PDF);
-  try {
-    const now = paintEnv?.now ?? new Date();
-    const bytes = await paintDocument(reportDocument(report, now), brand, paintEnv);
-    setStatus(
-      await sharePdf(pdfFileName(report.title, fileDate(now)), bytes, report.title, handoverEnv),
-    );
-  } catch {
-    // The status must not stay on "preparing" when painting fails.
-    setStatus(MSG_SHARE_FAILED);
-  }
+  const now = paintEnv?.now ?? new Date();
+  // The status never stays on "preparing": a painting failure ends it too.
+  setStatus(
+    await paintAndSharePdf(
+      () => paintDocument(reportDocument(report, now), brand, paintEnv),
+      pdfFileName(report.title, fileDate(now)),
+      report.title,
+      handoverEnv,
+    ),
+  );
 }

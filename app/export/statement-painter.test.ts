@@ -1,7 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { signedMoneyText } from "../core/values";
 import type { BrandIdentity } from "./document-painter";
-import { type RecordingContext, recordingEnv, textAt, texts } from "./recording-canvas";
+import type { HandoverEnv } from "./handover";
+import { paintAndSharePdf } from "./pdf-share";
+import {
+  RecordingContext,
+  type RecordingEnv,
+  recordingEnv,
+  textAt,
+  texts,
+} from "./recording-canvas";
 import {
   type PaintableStatement,
   type StatementRow,
@@ -64,7 +72,7 @@ describe("moneyText and quantityBalances", () => {
 describe("paintStatementPages", () => {
   it("paints a money-only statement on portrait pages, breaking before the last 330 px", async () => {
     const env = recordingEnv();
-    const pages = await paintStatementPages(statement(moneyRows(60)), EGP, BRAND, env);
+    const pages = (await paintStatementPages(statement(moneyRows(60)), EGP, BRAND, env)).jpegs;
     expect(pages.length).toBeGreaterThan(1);
     for (const [i, ctx] of env.contexts.entries()) {
       expect(ctx.pageSize).toEqual([1240, 1754]);
@@ -108,7 +116,8 @@ describe("paintStatementPages", () => {
       ...moneyRows(30),
     ];
     const env = recordingEnv();
-    const pages = await paintStatementPages(statement(rows, { gdir: "r" }), EGP, BRAND, env);
+    const pages = (await paintStatementPages(statement(rows, { gdir: "r" }), EGP, BRAND, env))
+      .jpegs;
     expect(pages.length).toBeGreaterThan(1);
     env.contexts.forEach((ctx, i) => {
       expect(ctx.pageSize).toEqual([1754, 1240]);
@@ -128,6 +137,24 @@ describe("paintStatementPages", () => {
     expect(texts(last).some((d) => d.s === "25" && d.font?.startsWith("bold"))).toBe(true);
   });
 
+  it("writes quantities with three decimals and totals them without float noise", async () => {
+    const rows: StatementRow[] = [
+      { d: "1/2/2026", t: "وارد", qi: 0.1, bal: 0 },
+      { d: "2/2/2026", t: "وارد", qi: 0.2, bal: 0 },
+      { d: "3/2/2026", t: "صادر", qo: 2.125, p: 4, db: 8.5, bal: 8.5 },
+    ];
+    const env = recordingEnv();
+    await paintStatementPages(statement(rows), EGP, BRAND, env);
+    const shown = texts(env.contexts[0]!).map((d) => d.s);
+    expect(shown).toContain("2.125"); // money text would say 2.13
+    expect(shown).toContain("-1.825"); // running quantity balance keeps its sign
+    const bold = texts(env.contexts[0]!)
+      .filter((d) => d.font?.startsWith("bold"))
+      .map((d) => d.s);
+    expect(bold).toEqual(expect.arrayContaining(["0.3", "2.125", "-1.825"]));
+    expect(shown.some((s) => /0000|9999/.test(s ?? ""))).toBe(false);
+  });
+
   it.each([
     [1240, 1754, "0 0 595 842", moneyRows(3)],
     [1754, 1240, "0 0 842 595", [{ d: "1/2", t: "وارد", qi: 4, bal: 0 }]],
@@ -136,5 +163,93 @@ describe("paintStatementPages", () => {
       await paintStatement(statement(rows), EGP, BRAND, recordingEnv()),
     ).toString("latin1");
     expect(pdf).toContain(`/MediaBox[${box}]`);
+  });
+});
+
+describe("painting a long statement", () => {
+  /** A recording env whose text measuring notes itself among the page events. */
+  function measuredEnv(): RecordingEnv {
+    const env = recordingEnv();
+    return {
+      ...env,
+      measurer: () => {
+        const measurer = new RecordingContext();
+        const measure = measurer.measureText.bind(measurer);
+        measurer.measureText = (text: string) => {
+          env.events.push("measure");
+          return measure(text);
+        };
+        return measurer;
+      },
+    };
+  }
+
+  it("counts its pages first, then paints, encodes and releases one page at a time", async () => {
+    const env = measuredEnv();
+    const rows = moneyRows(2000).map((row) => ({ ...row, t: row.t + " من المخزن الرئيسي" }));
+    const painted = await paintStatementPages(statement(rows), EGP, BRAND, env);
+    const n = painted.jpegs.length;
+    expect(n).toBeGreaterThan(40);
+    // The layout pass measured everything before the first page canvas was made.
+    const firstPage = env.events.indexOf("new");
+    expect(env.events.lastIndexOf("measure")).toBeLessThan(firstPage);
+    const paintPass = env.events.slice(firstPage);
+    expect(paintPass).toEqual(Array.from({ length: n }, () => ["new", "encode", "release"]).flat());
+    expect(env.mostAlive()).toBe(1);
+    // Every footer knew the count when its page was painted.
+    env.contexts.forEach((ctx, i) => expect(textAt(ctx, `${i + 1} / ${n}`)).toBeDefined());
+    const all = env.contexts.flatMap((ctx) =>
+      texts(ctx)
+        .filter((d) => d.s?.startsWith("فاتورة رقم"))
+        .map((d) => d.s),
+    );
+    expect(all).toHaveLength(2000);
+  });
+
+  it("waits for the fonts before it measures or paints anything", async () => {
+    let fontsLoaded!: () => void;
+    const env = measuredEnv();
+    const waiting = new Promise<void>((resolve) => (fontsLoaded = resolve));
+    // Rows with prices have their text wrapped, which measures it.
+    const rows = moneyRows(5).map((row) => ({ ...row, p: 3 }));
+    const painting = paintStatementPages(statement(rows), EGP, BRAND, {
+      ...env,
+      fontsReady: () => waiting,
+    });
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+    expect(env.events).toEqual([]);
+    fontsLoaded();
+    expect((await painting).jpegs).toHaveLength(1);
+    expect(env.events).toContain("measure");
+  });
+
+  it("ends a painting failure with the share failure, sharing and logging nothing", async () => {
+    const env = recordingEnv();
+    let made = 0;
+    const failing: RecordingEnv = {
+      ...env,
+      newPage: (width, height) => {
+        made += 1;
+        if (made === 2) throw new Error("canvas too large");
+        return env.newPage(width, height);
+      },
+    };
+    const handed: string[] = [];
+    const handover: HandoverEnv = {
+      download: (name) => handed.push("download " + name),
+      print: () => {},
+      log: (sentence) => handed.push("log " + sentence),
+    };
+    const message = await paintAndSharePdf(
+      () => paintStatement(statement(moneyRows(80)), EGP, BRAND, failing),
+      "كشف.pdf",
+      "كشف حساب محمد علي",
+      handover,
+    );
+    expect(message).toBe("تعذرت المشاركة.");
+    expect(handed).toEqual([]);
+    // The page painted before the failure was given back.
+    expect(env.events).toEqual(["new", "encode", "release"]);
+    expect(env.mostAlive()).toBe(1);
   });
 });

@@ -1,17 +1,18 @@
 // Paints an account statement: portrait A4, or landscape with goods columns when any row
 // moves a quantity; then wraps the pages into a PDF.
-import { moneyText, signedMoneyText } from "../core/values";
+import { moneyText, quantityText, signedMoneyText } from "../core/values";
 import type { BrandIdentity } from "./document-painter";
 import {
   type LoadedImage,
   type Paint2D,
-  type PageSurface,
   type PaintEnv,
+  type TextMeasurer,
   browserPaintEnv,
   fitText,
   wrapWords,
 } from "./page-kit";
-import { pdfFromPages } from "./pdf";
+import { LaidOutPage, type PaintedPages, paintLaidOut } from "./page-layout";
+import { pdfFromJpegs } from "./pdf";
 
 /** One statement row as the account statement computes it. */
 export interface StatementRow {
@@ -55,6 +56,12 @@ const SIGN_LEFT = "توقيع واعتماد الطرف الآخر";
 const OPENING = "رصيد أول الفترة";
 
 const amountOrEmpty = (n: number | undefined): string => (n ? moneyText(n) : "");
+const quantityOrEmpty = (n: number | undefined): string => (n === undefined ? "" : quantityText(n));
+
+/** Quantities add up in thousandths at every step, so 0.1 + 0.2 totals 0.3. */
+function round3(x: number): number {
+  return Math.floor(x * 1000 + 0.5) / 1000;
+}
 
 function two(n: number): string {
   return String(n).padStart(2, "0");
@@ -72,23 +79,27 @@ export function quantityBalances(rows: readonly StatementRow[]): (number | undef
   let balance = 0;
   return rows.map((r) => {
     if (r.qi === undefined && r.qo === undefined) return undefined;
-    balance = Math.round((balance + (r.qi ?? 0) - (r.qo ?? 0)) * 1000) / 1000;
+    balance = round3(balance + (r.qi ?? 0) - (r.qo ?? 0));
     return balance;
   });
 }
 
+/** The layout pass: pages that note their drawing, painted for real one at a time later. */
 class Pages {
-  readonly pages: PageSurface[] = [];
+  readonly pages: LaidOutPage[] = [];
   ctx!: Paint2D;
+  private readonly measurer: TextMeasurer;
   constructor(
     readonly env: PaintEnv,
     readonly width: number,
     readonly height: number,
-  ) {}
+  ) {
+    this.measurer = env.measurer();
+  }
   add(): void {
-    const page = this.env.newPage(this.width, this.height);
+    const page = new LaidOutPage(this.width, this.height, this.measurer);
     this.pages.push(page);
-    this.ctx = page.ctx;
+    this.ctx = page;
   }
   text(
     s: string,
@@ -111,7 +122,7 @@ class Pages {
   numbers(label: (i: number, n: number) => string, y: number): void {
     const n = this.pages.length;
     this.pages.forEach((page, i) => {
-      this.ctx = page.ctx;
+      this.ctx = page;
       this.text(label(i + 1, n), this.width / 2, y, 18, { color: "#777", align: "center" });
     });
   }
@@ -179,7 +190,7 @@ function paintPortrait(
   brand: BrandIdentity,
   logo: LoadedImage | null,
   env: PaintEnv,
-): PageSurface[] {
+): LaidOutPage[] {
   const out = new Pages(env, 1240, 1754);
   const prices = st.rows.some((r) => r.p !== undefined && r.p !== "");
   const columns = portraitColumns(prices);
@@ -248,9 +259,9 @@ function paintPortrait(
     const base = [String(i + 1), row.d, ""];
     const goods = prices
       ? [
-          row.qi === undefined ? "" : String(row.qi),
-          row.qo === undefined ? "" : String(row.qo),
-          quantities[i] === undefined ? "" : String(quantities[i]),
+          quantityOrEmpty(row.qi),
+          quantityOrEmpty(row.qo),
+          quantityOrEmpty(quantities[i]),
           price,
           value,
         ]
@@ -335,7 +346,7 @@ function paintLandscape(
   brand: BrandIdentity,
   logo: LoadedImage | null,
   env: PaintEnv,
-): PageSurface[] {
+): LaidOutPage[] {
   const out = new Pages(env, 1754, 1240);
   const columns: { head: string; right: number; width: number }[] = [];
   let right = 1684;
@@ -412,9 +423,9 @@ function paintLandscape(
     lines.forEach((line, n) => out.text(line, columns[2]!.right - 18, y + 22 * n, 21));
     cell(3, amountOrEmpty(row.db), y);
     cell(4, amountOrEmpty(row.cr), y);
-    cell(5, row.qi === undefined ? "" : String(row.qi), y);
-    cell(6, row.qo === undefined ? "" : String(row.qo), y);
-    cell(7, quantities[i] === undefined ? "" : String(quantities[i]), y);
+    cell(5, quantityOrEmpty(row.qi), y);
+    cell(6, quantityOrEmpty(row.qo), y);
+    cell(7, quantityOrEmpty(quantities[i]), y);
     cell(8, row.p === undefined ? "" : String(row.p), y);
     cell(9, signedMoneyText(row.bal), y);
     v += height;
@@ -423,15 +434,15 @@ function paintLandscape(
   if (1090 - v < 200) newPage();
   out.rect(70, v, 1614, 3, GREEN);
   out.rect(70, v + 3, 1614, 54, "#e6f2ed");
-  const totalIn = st.rows.reduce((sum, r) => sum + (r.qi ?? 0), 0);
-  const totalOut = st.rows.reduce((sum, r) => sum + (r.qo ?? 0), 0);
+  const totalIn = st.rows.reduce((sum, r) => round3(sum + (r.qi ?? 0)), 0);
+  const totalOut = st.rows.reduce((sum, r) => round3(sum + (r.qo ?? 0)), 0);
   const y = v + 38;
   cell(1, "الإجمالي", y, true);
   cell(3, moneyText(st.tdb), y, true);
   cell(4, moneyText(st.tcr), y, true);
-  cell(5, String(totalIn), y, true);
-  cell(6, String(totalOut), y, true);
-  cell(7, String(Math.round((totalIn - totalOut) * 1000) / 1000), y, true);
+  cell(5, quantityText(totalIn), y, true);
+  cell(6, quantityText(totalOut), y, true);
+  cell(7, quantityText(round3(totalIn - totalOut)), y, true);
   v += 100;
   out.text(`الرصيد النهائي: ${finalLine}`, 1684, v, 32, { bold: true, color: GREEN });
   v += 40;
@@ -460,17 +471,23 @@ function paintLandscape(
   return out.pages;
 }
 
-/** Paints the statement pages: landscape when any row moves a quantity, else portrait. */
+/**
+ * Paints the statement: landscape when any row moves a quantity, else portrait. The fonts
+ * are waited for, the pages laid out (so their count is known), then painted, encoded and
+ * released one at a time.
+ */
 export async function paintStatementPages(
   st: PaintableStatement,
   currency: StatementCurrency,
   brand: BrandIdentity,
   env: PaintEnv = browserPaintEnv(),
-): Promise<PageSurface[]> {
+): Promise<PaintedPages> {
+  await env.fontsReady();
   const logo = await env.loadImage(brand.logo).catch(() => null);
-  return hasQuantities(st)
-    ? paintLandscape(st, currency, brand, logo, env)
-    : paintPortrait(st, currency, brand, logo, env);
+  if (hasQuantities(st)) {
+    return paintLaidOut(paintLandscape(st, currency, brand, logo, env), 1754, 1240, env);
+  }
+  return paintLaidOut(paintPortrait(st, currency, brand, logo, env), 1240, 1754, env);
 }
 
 export async function paintStatement(
@@ -479,11 +496,6 @@ export async function paintStatement(
   brand: BrandIdentity,
   env: PaintEnv = browserPaintEnv(),
 ): Promise<Uint8Array> {
-  const pages = await paintStatementPages(st, currency, brand, env);
-  const [width, height] = hasQuantities(st) ? [1754, 1240] : [1240, 1754];
-  return pdfFromPages(
-    pages.map((p) => p.canvas),
-    width,
-    height,
-  );
+  const painted = await paintStatementPages(st, currency, brand, env);
+  return pdfFromJpegs(painted.jpegs, painted.width, painted.height);
 }

@@ -77,6 +77,10 @@ struct CreateResult {
 
 CreateResult createBrowserView(const WindowOptions& options);
 
+// False when no window can be shown at all (on Linux: the toolkit finds no display to open).
+// Checked before start-up takes the port or counts a start, since such a copy can only exit.
+bool displayAvailable();
+
 // Shows the window maximised (ShowWindow(SW_SHOWMAXIMIZED) on Windows).
 void showMaximised(void* windowHandle);
 

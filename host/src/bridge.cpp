@@ -40,7 +40,7 @@ void ReplyGate::evaluate(std::string script) {
 }
 
 Reply pageReply(std::shared_ptr<ReplyGate> gate) {
-  return [gate = std::move(gate)](std::string id, std::string answer) {
+  return [gate = std::move(gate)](const std::string& id, const std::string& answer) {
     gate->evaluate("window.__driveCb(" + jsonStringLiteral(id) + "," + jsonStringLiteral(answer) +
                    ")");
   };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,6 +37,7 @@ constexpr const char* kCaption = "كلفورا";
 constexpr const char* kRuntimeMissing =
     "WebView2 Runtime is required (it comes with Windows 11 and recent Windows 10). Install it "
     "from Microsoft: Evergreen WebView2 Runtime.";
+constexpr const char* kNoDisplay = "مفيش شاشة متاحة (DISPLAY). شغّل البرنامج من سطح المكتب.";
 
 std::filesystem::path hostDataDir() { return kv::platform::roamingConfigDir() / "Kelvora"; }
 
@@ -73,6 +75,10 @@ bool automationRequested([[maybe_unused]] std::span<char*> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!kv::platform::displayAvailable()) {
+    std::cerr << kCaption << ": " << kNoDisplay << '\n';
+    return 1;
+  }
   const kv::BuildInfo& build = kv::buildInfo();
   const std::string version(build.appVer);
   const std::string origin(kv::kOrigin);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -164,6 +166,35 @@ TEST(BindBridge, FileFunctionsAnswerTheirResultDirectly) {
             nlohmann::json(target.string()));
   EXPECT_EQ(readText(target), "a,b");
   EXPECT_EQ(view.functions.at("kelvorAuto")({"   "}), nlohmann::json(""));
+}
+
+// A task that outlives the window (it ignores the stop, as a slow file write might) answers
+// after the window is gone: the closed gate drops the answer, and nothing touches the freed
+// view (the AddressSanitizer build checks that).
+TEST(BindBridge, AnAnswerAfterTheWindowWentIsDropped) {
+  TaskGroup tasks;
+  std::atomic<bool> answered = false;
+  auto view = std::make_unique<RecordingView>();
+  const auto gate =
+      bindBridge(*view, {.drive = [&tasks, &answered](Reply reply) -> platform::BoundFunction {
+        return [&tasks, &answered, reply](const std::vector<std::string>& args) {
+          tasks.start([reply, id = args.at(2), &answered] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            reply(id, "late");
+            answered = true;
+          });
+          return std::optional<nlohmann::json>();
+        };
+      }});
+  EXPECT_FALSE(view->functions.at("kelvorDrive")({"get", "{}", "cb-1"}).has_value());
+
+  gate->close();
+  EXPECT_FALSE(tasks.stop(std::chrono::milliseconds(10))) << "the task is let go, still running";
+  view.reset();
+  for (int wait = 0; wait < 500 && !answered; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(answered);
 }
 
 TEST(JsonStringLiteral, QuotesTextForAScript) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "window_closer.h"
 
 extern char** environ;
 
@@ -307,9 +308,7 @@ pid_t windowPid(const std::string& window) {
       std::atoi(run("xdotool getwindowpid " + window + " 2>/dev/null").c_str()));
 }
 
-bool closeLikeTheWindowManager(const std::string& window) {
-  return std::system((std::string(KV_WM_CLOSE) + " " + window).c_str()) == 0;
-}
+bool closeLikeTheWindowManager(const std::string& window) { return WindowCloser().close(window); }
 
 bool lists(const json& names, const std::vector<std::string>& wanted) {
   if (!names.is_array()) return false;
@@ -390,10 +389,11 @@ TEST_F(SharedWindowTest, ClosingRightAfterAChangeKeepsIt) {
     ASSERT_TRUE(a);
     const std::vector<std::string> windows = windowsTitled();
     ASSERT_EQ(windows.size(), 1u);
+    WindowCloser closer;
     ASSERT_EQ(orders_.ask(*a, {{"do", "add"}, {"name", name}}), "added");
     // At once, before the store's own delayed write would have run.
     const auto reported = std::chrono::steady_clock::now();
-    ASSERT_TRUE(closeLikeTheWindowManager(windows.front()));
+    ASSERT_TRUE(closer.close(windows.front()));
     const auto asked = std::chrono::steady_clock::now() - reported;
     EXPECT_EQ(host.exitStatus(20s), 0);
     std::cout << "close asked "

@@ -15,6 +15,7 @@ import {
   NO_PARTY_SELECTED,
   amountCell,
   hasGoods,
+  quantityCell,
   ledgerTotals,
   warningBox,
 } from "../partyViews";
@@ -119,10 +120,18 @@ function EntriesTable({
         key: "t",
         title: "البيان",
         width: "minmax(7rem,1fr)",
+        // The description and its edit time are isolated from each other, with a visible
+        // gap: "… رقم 1" beside "1/1 00:00" would otherwise run together as "11/1".
         cell: (row) => (
-          <span title={row.t}>
-            {row.t}
-            {row.ts ? <span className="ms-2 text-xs text-mute">{editTime(row.ts)}</span> : null}
+          <span title={row.t} className="flex min-w-0 items-baseline gap-2">
+            <bdi className="min-w-0 truncate" data-testid="entry-text-cell">
+              {row.t}
+            </bdi>
+            {row.ts ? (
+              <bdi dir="ltr" className="num shrink-0 text-xs text-mute">
+                {editTime(row.ts)}
+              </bdi>
+            ) : null}
           </span>
         ),
       },
@@ -134,14 +143,14 @@ function EntriesTable({
           title: "وارد",
           width: "4rem",
           numeric: true,
-          cell: (row) => amountCell(row.qi),
+          cell: (row) => quantityCell(row.qi),
         },
         {
           key: "qo",
           title: "صادر",
           width: "4rem",
           numeric: true,
-          cell: (row) => amountCell(row.qo),
+          cell: (row) => quantityCell(row.qo),
         },
         {
           key: "p",
@@ -242,9 +251,11 @@ function BlockControl({ party, actions }: { party: Party; actions: LedgerActions
   );
 }
 
+// Rendered with the party's id as its key: an override or a read warning belongs to the
+// party it was given for and ends as soon as another party is opened, so coming back to a
+// blocked party asks again.
 function NewEntry({ party, actions }: { party: Party; actions: LedgerActions }) {
   useCurrentUser();
-  // Overrides hold for the party they were given for, until another party is opened.
   const [override, setOverride] = useState("");
   const [readWarning, setReadWarning] = useState("");
   const cls = effectiveSafetyClass(party);
@@ -312,7 +323,7 @@ export function LedgerScreen() {
     <div className="flex flex-col gap-5" data-testid="ledger-screen">
       <LedgerHeader party={party} parties={parties} />
       <EntriesTable party={party} onEdit={setEditing} onDelete={askDeleteEntry} />
-      <NewEntry party={party} actions={actions} />
+      <NewEntry key={party.id} party={party} actions={actions} />
       <PartyDetailsCard party={party} actions={actions} />
       {can("del") && (
         <Card title="حذف العميل">

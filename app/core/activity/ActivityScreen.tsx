@@ -24,6 +24,7 @@ import {
   exportSheetRows,
 } from "./exportLog";
 import { useActivityReady, useActivityRecords, useAuditRecords } from "./hooks";
+import { activityHandle, damagedLogText, parkedSentences } from "./log";
 import {
   ACTIVITY_TEXTS as T,
   CATEGORIES,
@@ -54,6 +55,8 @@ export function ActivityScreen() {
   const activity = useActivityRecords();
   const audits = useAuditRecords();
   const ready = useActivityReady();
+  const damage = activityHandle().damage();
+  const parked = parkedSentences().length;
   const [filter, setFilter] = useState<LogFilter>(NO_FILTER);
   const [shown, setShown] = useState(FIRST_PAGE);
 
@@ -95,6 +98,11 @@ export function ActivityScreen() {
         </Callout>
       ) : (
         <p className="text-mute">جاري التحميل…</p>
+      )}
+      {ready && damage && (
+        <Callout tone="warn">
+          <span data-testid="log-damage">{damagedLogText(damage, parked)}</span>
+        </Callout>
       )}
 
       <div className="grid grid-cols-3 gap-3" data-testid="activity-counters">

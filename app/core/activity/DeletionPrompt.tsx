@@ -12,6 +12,7 @@ import {
   type Deletion,
   type DeletionResult,
   REASON_MAX,
+  REMOVAL_FAILED,
   reasonAccepted,
   runDeletion,
 } from "./deletion";
@@ -146,7 +147,7 @@ export function useDeletion(): {
         if (askedRef.current === current) finish(result);
       },
       () => {
-        if (askedRef.current === current) finish({ done: false, message: "" });
+        if (askedRef.current === current) finish({ done: false, message: REMOVAL_FAILED });
       },
     );
   };

@@ -1,8 +1,9 @@
 // The one deletion flow every destructive action goes through, in a fixed order: a reason,
 // the delete PIN when one is set, the audit record, the removal, the activity sentence.
-// The audit record comes before the removal so the recycle bin sees the fresh reason.
+// The audit record comes before the removal so the recycle bin sees the fresh reason, and it
+// never outlives a removal that did not happen: the trail only tells what really went.
 import { runDeleteCheck } from "../ui/buttonGuard";
-import { audit as writeAudit, log as writeLog } from "./log";
+import { type AuditOutcome, auditDeletion, log as writeLog, withdrawAudit } from "./log";
 
 export const DELETE_REASON_LABEL = "سبب الحذف (إجباري)";
 export const DELETE_REASON_EXAMPLE = "مثال: اتسجلت غلط / مكررة / رجوع بضاعة";
@@ -10,6 +11,9 @@ export const DELETE_CONFIRM = "تأكيد الحذف";
 export const DELETE_CANCEL = "إلغاء";
 export const REASON_MIN = 3;
 export const REASON_MAX = 200;
+/** A removal that threw instead of answering; its audit record was taken back. */
+export const REMOVAL_FAILED =
+  "مفيش حذف حصل: حصل خطأ أثناء الحذف. جرّب تاني، ولو اتكرر افتح مركز الفحص والصحة.";
 /** Only reachable by a caller that skips the prompt with a short reason. */
 export const REASON_REQUIRED = "اكتب سبب الحذف (3 حروف على الأقل).";
 
@@ -31,7 +35,10 @@ export interface Deletion {
    * place to notice that the record is already gone.
    */
   readonly check?: () => string;
-  /** Performs the removal: "" when done, else the message (then no sentence is written). */
+  /**
+   * Performs the removal: "" when done, else the message. When it fails or throws, no
+   * sentence is written and the audit record is taken back.
+   */
   readonly remove: () => string | void | Promise<string | void>;
 }
 
@@ -45,14 +52,17 @@ export type PinCheck = () => Promise<boolean>;
 
 export interface DeletionSteps {
   readonly pinCheck: PinCheck;
-  readonly audit: (kind: string, what: string, why: string) => unknown;
+  /** Stores the audit record: its id, or the message when it could not be kept. */
+  readonly audit: (kind: string, what: string, why: string) => AuditOutcome;
+  /** Takes back the audit record of a removal that did not happen. */
+  readonly withdraw: (id: string) => void;
   readonly log: (sentence: string) => void;
 }
 
 // The delete PIN check is the one guarded buttons run: it passes at once while no PIN is set,
 // and the login work installs the real check with setDeleteCheck.
 function defaultSteps(): DeletionSteps {
-  return { pinCheck: runDeleteCheck, audit: writeAudit, log: writeLog };
+  return { pinCheck: runDeleteCheck, audit: auditDeletion, withdraw: withdrawAudit, log: writeLog };
 }
 
 async function passes(check: PinCheck): Promise<boolean> {
@@ -77,9 +87,18 @@ export async function runDeletion(
   if (!(await passes(steps.pinCheck))) return { done: false, message: "" };
   const refusal = deletion.check?.() ?? "";
   if (refusal) return { done: false, message: refusal };
-  steps.audit(deletion.kind, deletion.what, why);
-  const failure = (await deletion.remove()) ?? "";
-  if (failure) return { done: false, message: failure };
+  const audited = steps.audit(deletion.kind, deletion.what, why);
+  if (audited.message) return { done: false, message: audited.message };
+  let failure: string;
+  try {
+    failure = (await deletion.remove()) ?? "";
+  } catch {
+    failure = REMOVAL_FAILED;
+  }
+  if (failure) {
+    steps.withdraw(audited.id);
+    return { done: false, message: failure };
+  }
   steps.log(deletion.sentence);
   return { done: true, message: "" };
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setCurrentUser } from "../permissions";
 import { flushKey, openKey, resetStoreEngine, scheduleWrite } from "../store/engine";
-import { freshStoreEnv, writesSettled } from "../store/test-env";
+import { freshStoreEnv, readRecord, writeRecord, writesSettled } from "../store/test-env";
 import { AUDIT_KEY, AUDIT_LIMIT, type AuditRecord } from "./audit";
 import { ACTIVITY_KEY, type ActivityRecord, appendActivity, verifyChain } from "./chain";
 import {
@@ -10,6 +10,7 @@ import {
   auditHandle,
   lastAudit,
   log,
+  parkedSentences,
   resetActivityLog,
   startActivityLog,
 } from "./log";
@@ -119,5 +120,41 @@ describe("audit", () => {
     expect(list).toHaveLength(AUDIT_LIMIT);
     expect(list[0]!.what).toBe("خزينة");
     expect(list[AUDIT_LIMIT - 1]!.id).toBe("au" + (AUDIT_LIMIT - 2));
+  });
+});
+
+describe("a damaged stored log", () => {
+  it("is shown read-only, parks new sentences and takes them in once it is readable", async () => {
+    startActivityLog();
+    await activityHandle().ready;
+    log("إضافة عميل: أحمد");
+    await flushKey(ACTIVITY_KEY);
+    const stored = (await readRecord(ACTIVITY_KEY + ":0")) as string;
+    await writeRecord(ACTIVITY_KEY + ":0", stored.replace("أحمد", "محمود"));
+    resetStoreEngine();
+    resetActivityLog();
+    startActivityLog();
+    await activityHandle().ready;
+    expect(
+      activityHandle()
+        .value()
+        .map((r) => r.a),
+    ).toEqual(["إضافة عميل: محمود"]);
+    expect(verifyChain(activityHandle().value()).bad).toBe(1);
+    log("حذف حركة");
+    expect(parkedSentences().map((p) => p.sentence)).toEqual(["حذف حركة"]);
+    expect(activityHandle().value()).toHaveLength(1);
+
+    // The user puts the stored log right (a restore, say): the parked sentence joins it.
+    await writeRecord(ACTIVITY_KEY + ":0", stored);
+    resetStoreEngine();
+    resetActivityLog();
+    await activityHandle().ready;
+    expect(
+      activityHandle()
+        .value()
+        .map((r) => r.a),
+    ).toEqual(["إضافة عميل: أحمد", "حذف حركة"]);
+    expect(parkedSentences()).toEqual([]);
   });
 });

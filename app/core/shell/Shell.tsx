@@ -212,12 +212,14 @@ export function MainScreen() {
             allowed={allowed}
             navigate={navigate}
           />
-          <UpdateBar active={ready} />
-          <ToastLine />
+          <div className="print:hidden">
+            <UpdateBar active={ready} />
+            <ToastLine />
+          </div>
           <div className="flex flex-1">
             <SideNav groups={groups} current={shown} navigate={navigate} />
-            <main className="min-w-0 flex-1 px-3 pt-4 pb-24 sm:px-6 sm:pt-6 md:pb-10">
-              <div className="mx-auto w-full max-w-6xl">
+            <main className="min-w-0 flex-1 px-3 pt-4 pb-24 sm:px-6 sm:pt-6 md:pb-10 print:p-0">
+              <div className="mx-auto w-full max-w-6xl print:max-w-none">
                 <HubStrip links={strip} current={shown} navigate={navigate} />
                 {!ready ? (
                   <div className="py-24 text-center text-lg text-mute" data-testid="loading">

@@ -1,4 +1,5 @@
 // The frame around the current screen: header, side navigation, hub strip and tab bar.
+// None of it is printed: a printout shows the screen's own content only.
 import { forwardRef, useMemo, useState, type ReactNode } from "react";
 import { cn } from "../ui/cn";
 import { headerItems } from "./headerItems";
@@ -23,7 +24,7 @@ export const Header = forwardRef<HTMLInputElement, HeaderProps>(function Header(
   searchRef,
 ) {
   return (
-    <header className="sticky top-0 z-30 border-b border-line bg-card/95 backdrop-blur supports-[backdrop-filter]:bg-card/85">
+    <header className="sticky top-0 z-30 border-b print:hidden border-line bg-card/95 backdrop-blur supports-[backdrop-filter]:bg-card/85">
       <div className="flex h-16 items-center gap-3 px-3 sm:gap-4 sm:px-5">
         <button
           type="button"
@@ -170,7 +171,7 @@ export function SideNav({ groups, current, navigate }: SideNavProps) {
   return (
     <nav
       aria-label="الأقسام"
-      className="sticky top-16 hidden h-[calc(100vh-4rem)] w-60 shrink-0 overflow-y-auto border-e border-line bg-card/60 px-3 py-4 md:block"
+      className="sticky top-16 hidden h-[calc(100vh-4rem)] w-60 shrink-0 overflow-y-auto border-e border-line bg-card/60 px-3 py-4 md:block print:hidden"
     >
       {groups.map((group, g) => (
         <div key={group.title} className="mb-5" data-nav-group={g === 0 ? "first" : undefined}>
@@ -238,7 +239,7 @@ export function HubStrip({
     <div
       role="tablist"
       aria-label="أقسام مرتبطة"
-      className="mb-4 flex gap-1 overflow-x-auto rounded-xl border border-line bg-card p-1"
+      className="mb-4 flex gap-1 overflow-x-auto rounded-xl border border-line bg-card p-1 print:hidden"
     >
       {links.map((link) => (
         <button
@@ -272,7 +273,7 @@ export function TabBar({
   return (
     <nav
       aria-label="التبويبات"
-      className="fixed inset-x-0 bottom-0 z-30 border-t border-line bg-card/95 pb-[env(safe-area-inset-bottom)] backdrop-blur md:hidden"
+      className="fixed inset-x-0 bottom-0 z-30 border-t border-line bg-card/95 pb-[env(safe-area-inset-bottom)] backdrop-blur md:hidden print:hidden"
     >
       <ul className="flex">
         {tabs.map((tab) => (

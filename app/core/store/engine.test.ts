@@ -279,15 +279,38 @@ describe("loading and integrity", () => {
     expect(await readRecord(K + ":2")).toBe("tampered");
   });
 
-  it("shows the default for a damaged key without a localStorage copy, and writes nothing", async () => {
+  it("shows the chunks that still parse of a damaged key without a copy, and writes nothing", async () => {
     await writeRecord(K + ":0", "tampered");
-    const handle = openKey<unknown[]>(K, []);
+    const handle = openKey<Item[]>(K, []);
     await handle.ready;
-    expect(handle.value()).toEqual([]);
+    // Chunk 0 held items 0-8; the rest is shown rather than an empty, clean-looking list.
+    expect(handle.value().map((item) => item.id)).toEqual(
+      bigItems()
+        .slice(9)
+        .map((i) => i.id),
+    );
     expect(handle.writable()).toBe(KEY_DAMAGED);
-    handle.set([{ id: "new" }]);
+    handle.set([{ id: "new", t: "", m: [] }]);
     expect(rawGet(K)).toBeNull();
     expect(await readRecord(K + ":0")).toBe("tampered");
+  });
+
+  it("shows what still parses of an edited chunk, read-only, naming the damage", async () => {
+    await written("acct.act.v1", [
+      { id: "a1", p: "إضافة عميل" },
+      { id: "a2", p: "حذف حركة" },
+    ]);
+    const stored = String(await readRecord("acct.act.v1:0"));
+    await writeRecord("acct.act.v1:0", stored.replace("حذف حركة", "تعديل بسيط"));
+    reopenPage();
+    const handle = openKey<unknown[]>("acct.act.v1", []);
+    await handle.ready;
+    expect(handle.value()).toEqual([
+      { id: "a1", p: "إضافة عميل" },
+      { id: "a2", p: "تعديل بسيط" },
+    ]);
+    expect(handle.damage()).toBe("integrity:acct.act.v1:0");
+    expect(handle.writable()).toBe(KEY_DAMAGED);
   });
 
   it("keeps a write made before the load finished", async () => {

@@ -496,6 +496,34 @@ async function loadStored(name: string, refresh = false): Promise<StoredLoad> {
   return { found: true, value, seq: meta.seq };
 }
 
+/**
+ * What can still be read of a damaged key: the chunks that parse, in order, whatever their
+ * hash says (an edited chunk parses but no longer matches). Undefined when nothing parses.
+ * Only for showing; the write state is left alone, so nothing is ever written from it.
+ */
+export async function salvageLargeKey(name: string): Promise<unknown> {
+  try {
+    const db = await openDatabase();
+    const { meta, chunks } = await readRecords(db, name);
+    if (!isMetaRecord(meta)) return undefined;
+    const parts: unknown[] = [];
+    for (let i = 0; i < meta.n; i++) {
+      const str = chunks[i];
+      if (typeof str !== "string") continue;
+      try {
+        parts.push(JSON.parse(str));
+      } catch {
+        // a chunk that does not parse is left out
+      }
+    }
+    if (parts.length === 0) return undefined;
+    if (meta.t === "o") return (parts[0] as { v?: unknown }).v ?? null;
+    return parts.flatMap((part) => (Array.isArray(part) ? part : []));
+  } catch {
+    return undefined;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Raw localStorage access
 
@@ -582,6 +610,8 @@ export interface KeyHandle<T> {
   usesLocalStorage(): boolean;
   /** "" when the key takes writes now; otherwise why not (still loading, or damaged). */
   writable(): string;
+  /** The integrity error ("integrity:K:i") that keeps a damaged key read-only, else "". */
+  damage(): string;
   /** The storage limit of the medium this key is written to now. */
   limit(): number;
   /**
@@ -620,6 +650,8 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
   // A damaged key is never written: a write would make the damage permanent, and a
   // localStorage copy would become the whole value at the next load.
   let damaged = false;
+  /** The integrity error that made the key damaged ("integrity:K:i"), else "". */
+  let damage = "";
   let snap: KeySnapshot<T>;
 
   const refresh = () => {
@@ -708,10 +740,16 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
       if (isIntegrityError(error) && !wroteBeforeLoad) {
         // An older localStorage copy may still be shown, but only to read.
         damaged = true;
+        damage = (error as Error).message;
         const rescue = readRescue(name);
         const copy = parseText(rawGet(name));
         if (rescue) value = rescue.v as T;
         else if (copy.ok) value = copy.value as T;
+        else {
+          // Whatever still parses is shown rather than an empty, clean-looking set.
+          const salvaged = await salvageLargeKey(name);
+          if (salvaged !== undefined) value = salvaged as T;
+        }
         return;
       }
       local = true;
@@ -746,6 +784,7 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
     ready: loaded,
     usesLocalStorage: () => local,
     writable,
+    damage: () => damage,
     limit: () => (local ? localStorageLimit() : storageLimit()),
     post,
     replace,

@@ -39,6 +39,7 @@ export {
   keepStored,
   nextRound,
   onCommit,
+  RESCUE_PREFIX,
   onWipe,
   openKey,
   reloadLargeKey,

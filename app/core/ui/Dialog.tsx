@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { useBackEntry } from "./backEntry";
 import { cn } from "./cn";
+import { pushEscapeLayer } from "./escapeLayers";
 
 interface OverlayProps {
   open: boolean;
@@ -19,14 +20,8 @@ function useEscape(open: boolean, onClose: () => void) {
   });
   useEffect(() => {
     if (!open) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") {
-        event.stopPropagation();
-        closeRef.current();
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
+    // Only the top-most open panel answers Escape.
+    return pushEscapeLayer(() => closeRef.current());
   }, [open]);
 }
 

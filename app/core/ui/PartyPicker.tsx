@@ -82,7 +82,7 @@ export function PartyPicker({
             setOpen(false);
             onEnter();
           } else if (event.key === "Enter" && shown && options[current]) pick(options[current].id);
-          else if (event.key === "Escape") setOpen(false);
+          else if (event.key === "Escape" && shown) setOpen(false);
           else return;
           event.preventDefault();
         }}

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { latinDigits, moneyText, readNumber, recordId, round2, signedMoneyText } from "./values";
+import {
+  latinDigits,
+  moneyText,
+  quantityText,
+  readNumber,
+  recordId,
+  round2,
+  signedMoneyText,
+} from "./values";
 
 describe("round2", () => {
   it.each([
@@ -17,6 +25,21 @@ describe("round2", () => {
   it("keeps sums of tenths exact when applied at every step", () => {
     expect(0.1 + 0.2).not.toBe(0.3);
     expect(round2(round2(0 + 0.1) + 0.2)).toBe(0.3);
+  });
+});
+
+describe("quantity text", () => {
+  it.each([
+    [2.125, "2.125"],
+    [0.1 + 0.2, "0.3"],
+    [1234.5, "1,234.5"],
+    [-3.5, "-3.5"],
+    [12.0004, "12"],
+    [0.0005, "0.001"],
+    [-0.0004, "0"],
+    [Number.NaN, "0"],
+  ])("%s → %s (three decimals, not money text)", (value, text) => {
+    expect(quantityText(value)).toBe(text);
   });
 });
 

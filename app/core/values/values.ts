@@ -44,6 +44,20 @@ export function signedMoneyText(value: number): string {
   return Number.isFinite(value) && round2(value) < 0 ? "-" + text : text;
 }
 
+/**
+ * A quantity (goods in and out, weights, stock): up to three fraction digits, "," thousands
+ * separators and its sign. Quantities are not money, so they never go through money text,
+ * which would cut them to two digits and drop the sign of a running quantity balance.
+ */
+export function quantityText(value: number): string {
+  const rounded = Number.isFinite(value) ? Math.floor(value * 1000 + 0.5) / 1000 : 0;
+  const [whole = "0", fraction = ""] = Math.abs(rounded).toFixed(3).split(".");
+  const grouped = whole.replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+  const trimmedFraction = fraction.replace(/0+$/, "");
+  const text = trimmedFraction ? grouped + "." + trimmedFraction : grouped;
+  return rounded < 0 ? "-" + text : text;
+}
+
 const LEADING_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
 
 /**

@@ -613,6 +613,8 @@ void WebKitBrowserView::askPermission(WebKitPermissionRequest* request,
 
 }  // namespace
 
+bool displayAvailable() { return gtk_init_check(nullptr, nullptr) != FALSE; }
+
 CreateResult createBrowserView(const WindowOptions& options) {
   return WebKitBrowserView::create(options);
 }

@@ -40,7 +40,12 @@ export class Home {
     };
   }
   remove(): void {
-    rmSync(this.dir, { recursive: true, force: true, maxRetries: 10 });
+    try {
+      rmSync(this.dir, { recursive: true, force: true, maxRetries: 10 });
+    } catch {
+      // An engine process that outlived a killed host may still write its shader cache; the
+      // leftover temporary folder is harmless.
+    }
   }
 }
 

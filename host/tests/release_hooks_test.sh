@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release executable must carry no test hook: no endpoint override, automation switch or
-# automation signal name may appear among its strings. The test build's executable, which has them, shows that
-# the search would find them.
+# automation signal name may appear among its strings. The test build's executable, which has
+# them, shows that the search would find them.
 set -euo pipefail
 release="$1"
 test_build="$2"

@@ -275,12 +275,10 @@ bool WebKitBrowserView::buildWindow(const WindowOptions& options, std::string& e
   webkit_settings_set_enable_developer_extras(settings.get(), debug_ ? TRUE : FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
 
-  auto* webView =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,  // NOLINT
-                                   "web-context", context_.get(), "user-content-manager",
-                                   content_.get(), "settings", settings.get(),
-                                   "is-controlled-by-automation", controlled_ ? TRUE : FALSE,
-                                   nullptr));
+  auto* webView = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW,  // NOLINT
+      "web-context", context_.get(), "user-content-manager", content_.get(), "settings",
+      settings.get(), "is-controlled-by-automation", controlled_ ? TRUE : FALSE, nullptr));
   if (webView == nullptr) {
     error = "cannot create the browser view";
     return false;

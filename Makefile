@@ -15,7 +15,7 @@ TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
 # comes first for every node, npm and npx call (and for the tools npm starts).
 export PATH := $(CURDIR)/.tools/node_modules/.bin:$(PATH)
 
-.PHONY: all setup web web-test host host-test-build host-tests-asan run test check format lint types unit host-tests window-tests e2e bench clean
+.PHONY: all setup web web-test host host-test-build host-tests-asan run test check format lint types unit host-tests window-tests e2e webkit bench clean
 
 all: host
 
@@ -46,11 +46,16 @@ host-test-build: web-test $(TEST_BUILD_DIR)/CMakeCache.txt
 run: setup all
 	$(BUILD_DIR)/Kelvora
 
-test: setup all host-test-build
-	$(MAKE) check
+CHECK_STAGES := format lint types unit host-tests window-tests e2e webkit
 
-check: format lint types unit host-tests window-tests e2e
+# Each stage is timed; the times are printed at the end, and also when a stage fails.
+test:
+	@MAKE="$(MAKE)" scripts/stages.sh setup all host-test-build $(CHECK_STAGES)
 	@echo "make test: all checks passed"
+
+check:
+	@MAKE="$(MAKE)" scripts/stages.sh $(CHECK_STAGES)
+	@echo "make check: all checks passed"
 
 format:
 	clang-format --dry-run -Werror $(HOST_SOURCES)
@@ -74,6 +79,10 @@ window-tests:
 
 e2e:
 	KELVORA_HOST=$(TEST_BUILD_DIR)/Kelvora scripts/isolated npx vitest run -c vitest.e2e.config.ts
+
+# The app in WebKitGTK: WebKitWebDriver drives the test build's own window.
+webkit:
+	KELVORA_HOST=$(TEST_BUILD_DIR)/Kelvora scripts/isolated npx vitest run -c vitest.webkit.config.ts
 
 # The host tests of background work (relay, updater, bridge, tasks) built with AddressSanitizer
 # in their own folder: stopping tasks while a Drive call, a sign-in or an update check runs must

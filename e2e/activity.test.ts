@@ -31,8 +31,8 @@ describe("the activity screen", () => {
     await loadWithPlan(page, { perms: ["parties"] });
     await page.locator("[data-nav-link='more']").first().click();
     await page.getByTestId("more-screen").getByRole("button", { name: "تسجيل خروج" }).click();
-    // The log is a large key: give its 150 ms write time to land.
-    await page.waitForTimeout(800);
+    // The log is a large key, written after a short delay: wait until it is committed.
+    await page.evaluate(() => (window as { __kvFlush?: () => Promise<boolean> }).__kvFlush?.());
 
     // Without a user every screen is allowed, the administrators-only log included.
     await loadWithPlan(page, {});
@@ -103,7 +103,7 @@ describe("the activity screen", () => {
     expect(await page.evaluate(() => localStorage.getItem("kv.e2e.seen.v1"))).toBe(
       JSON.stringify({ name: "فاتورة 1", why: "مكررة" }),
     );
-    await page.waitForTimeout(800);
+    await page.evaluate(() => (window as { __kvFlush?: () => Promise<boolean> }).__kvFlush?.());
 
     // After a reload both records are there.
     await loadWithPlan(page, { deletion: "bin" });

@@ -1,8 +1,6 @@
 // Headless Chromium from Debian's package, driven by playwright-core.
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { afterAll } from "vitest";
 
 export const APP_URL = "http://127.0.0.1:38417/index.html";
 
@@ -22,23 +20,34 @@ export interface BrowserSession {
   close(): Promise<void>;
 }
 
-// A persistent profile, so a test can close the browser and open the same storage again.
+const launchOptions = {
+  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+  headless: true,
+  args: CHROMIUM_ARGS,
+};
+
+// One browser per test file, started on first use and closed after the file's last test.
+let shared: Promise<Browser> | undefined;
+afterAll(async () => {
+  const browser = await shared;
+  shared = undefined;
+  await browser?.close();
+});
+
+// Without a profile folder: a fresh context of the file's shared browser, as empty as a new
+// profile. With one: a browser of its own on that persistent profile, for a test that closes
+// the browser and opens the same storage again.
 export async function openBrowser(profileDir?: string): Promise<BrowserSession> {
-  const dir = profileDir ?? mkdtempSync(join(tmpdir(), "kelvora-chromium-"));
-  const context = await chromium.launchPersistentContext(dir, {
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: CHROMIUM_ARGS,
+  if (profileDir === undefined) {
+    shared ??= chromium.launch(launchOptions);
+    const context = await (await shared).newContext({ viewport: { width: 1280, height: 800 } });
+    return { context, newPage: () => context.newPage(), close: () => context.close() };
+  }
+  const context = await chromium.launchPersistentContext(profileDir, {
+    ...launchOptions,
     viewport: { width: 1280, height: 800 },
   });
-  return {
-    context,
-    newPage: () => context.newPage(),
-    async close() {
-      await context.close();
-      if (!profileDir) rmSync(dir, { recursive: true, force: true });
-    },
-  };
+  return { context, newPage: () => context.newPage(), close: () => context.close() };
 }
 
 export async function openApp(page: Page): Promise<void> {

@@ -41,8 +41,7 @@ async function writeKeys(page: Page, values: Record<string, unknown>): Promise<v
 async function readKey(page: Page, name: string): Promise<unknown> {
   return page.evaluate(async (key) => {
     const store = window.__kvStore;
-    store.flushAll();
-    await new Promise((resolve) => setTimeout(resolve, 400));
+    await store.flushAllCommitted();
     const handle = store.openKey<unknown>(key, null);
     await handle.ready;
     return handle.value();

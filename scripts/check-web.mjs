@@ -32,7 +32,15 @@ if (count !== 1)
 
 // The product's tree must hold nothing of the browser tests' probes.
 if (!process.argv.includes("--test")) {
-  const markers = ["kv.e2e", "__kvStore", "__kvPost", "شاشة تجربة", "موظف تجربة", "u-probe"];
+  const markers = [
+    "kv.e2e",
+    "__kvStore",
+    "__kvPost",
+    "__kvShell",
+    "شاشة تجربة",
+    "موظف تجربة",
+    "u-probe",
+  ];
   const walk = (dir) =>
     readdirSync(dir).flatMap((name) => {
       const path = join(dir, name);

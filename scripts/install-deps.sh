@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libzip-dev libgtest-dev libgmock-dev
   clang-format clang-tidy
-  chromium xvfb xauth x11-utils xdotool imagemagick
+  chromium webkit2gtk-driver xvfb xauth x11-utils xdotool imagemagick
   qpdf poppler-utils libreoffice-calc-nogui
 )
 

@@ -30,6 +30,9 @@ struct WindowOptions {
   // Extra script run at the end of loading in the top frame of every page of the allowed
   // origin; empty for none.
   std::string pageScript{};
+  // Test build only: the view is driven through WebKit automation (a WebDriver session takes
+  // this very view), and page errors are kept in window.__kvPageErrors from document start.
+  bool automation = false;
 };
 
 // Arguments arrive decoded to text; the result is JSON-encoded into the page's promise,

@@ -10,6 +10,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -61,9 +62,19 @@ struct OpenWindow {
   std::shared_ptr<kv::bridge::ReplyGate> gate;
 };
 
+// The test build's switch that lets a WebDriver session drive the window.
+bool automationRequested([[maybe_unused]] std::span<char*> args) {
+#if KELVORA_TEST_HOOKS
+  for (const char* arg : args) {
+    if (std::string_view(arg) == "--automation") return true;
+  }
+#endif
+  return false;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   if (!kv::platform::displayAvailable()) {
     std::cerr << kCaption << ": " << kNoDisplay << '\n';
     return 1;
@@ -137,6 +148,7 @@ int main() {
       .closeFlush = kv::bridge::kCloseFlush,
       .closeFlushLimit = std::chrono::milliseconds(3'000),
       .pageScript = testPageScript(),
+      .automation = automationRequested(std::span<char*>(argv, static_cast<std::size_t>(argc))),
   };
   auto created = kv::platform::createBrowserView(windowOptions);
   if (!created.view) {

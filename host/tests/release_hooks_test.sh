@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The release executable must carry no test hook: no endpoint override or automation switch
-# name may appear among its strings. The test build's executable, which has them, shows that
-# the search would find them.
+# The release executable must carry no test hook: no endpoint override, automation switch or
+# automation signal name may appear among its strings. The test build's executable, which has
+# them, shows that the search would find them.
 set -euo pipefail
 release="$1"
 test_build="$2"
@@ -13,6 +13,16 @@ pattern='KELVORA_[A-Z0-9_]+'
 hooked="$(strings -a "$test_build")"
 grep -q 'KELVORA_DRIVE_BASE' <<<"$hooked" ||
   fail "the test build lacks its endpoint overrides, so the search proves nothing"
-found="$(strings -a "$release" | grep -Eo "$pattern" | sort -u || true)"
-[ -z "$found" ] || fail "test hook names in the release executable: $(echo "$found" | tr '\n' ' ')"
+# The automation mode: its switch, the signal that hands the view to a WebDriver session and
+# the page-error catcher.
+automation=(--automation automation-started create-web-view __kvPageErrors)
+for name in "${automation[@]}"; do
+  grep -qF -- "$name" <<<"$hooked" || fail "the test build lacks '$name', so the search proves nothing"
+done
+released="$(strings -a "$release")"
+found="$(grep -Eo "$pattern" <<<"$released" | sort -u || true)"
+for name in "${automation[@]}"; do
+  if grep -qF -- "$name" <<<"$released"; then found+=" $name"; fi
+done
+[ -z "${found// /}" ] || fail "test hook names in the release executable: $(echo "$found" | tr '\n' ' ')"
 echo "no test hook names in $release"

@@ -151,6 +151,12 @@ class WebKitBrowserView final : public BrowserView {
   void addPageScript(const std::string& source);
   void forgetWindow();
 
+#if KELVORA_TEST_HOOKS
+  static WebKitWebView* onAutomationCreateView(WebKitAutomationSession* session, gpointer self);
+  static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session,
+                                  gpointer self);
+  void addErrorCatcher();
+#endif
   static gboolean onDeleteEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void onWindowDestroyed(GtkWidget* widget, gpointer self);
   static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
@@ -170,6 +176,8 @@ class WebKitBrowserView final : public BrowserView {
   const std::string allowedOrigin_;
   const std::string token_;
   bool debug_ = false;
+  bool automation_ = false;
+  bool controlled_ = false;
   std::string closeFlush_;
   std::chrono::milliseconds closeFlushLimit_{0};
   CloseWaitRef closing_;
@@ -199,6 +207,11 @@ std::unique_ptr<BrowserView> WebKitBrowserView::openSibling(const WindowOptions&
 bool WebKitBrowserView::build(const WindowOptions& options, WebKitWebContext* shared,
                               std::string& error) {
   debug_ = options.debug;
+#if KELVORA_TEST_HOOKS
+  automation_ = options.automation;
+  // Only the window that owns the engine is handed to the session; later windows are ordinary.
+  controlled_ = automation_ && shared == nullptr;
+#endif
   closeFlush_ = options.closeFlush;
   closeFlushLimit_ = options.closeFlushLimit;
   if (shared != nullptr) {
@@ -234,6 +247,12 @@ bool WebKitBrowserView::makeContext(const WindowOptions& options, std::string& e
     error = "cannot create the browser context";
     return false;
   }
+#if KELVORA_TEST_HOOKS
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
+  }
+#endif
   return true;
 }
 
@@ -256,10 +275,10 @@ bool WebKitBrowserView::buildWindow(const WindowOptions& options, std::string& e
   webkit_settings_set_enable_developer_extras(settings.get(), debug_ ? TRUE : FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
 
-  auto* webView =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,  // NOLINT
-                                   "web-context", context_.get(), "user-content-manager",
-                                   content_.get(), "settings", settings.get(), nullptr));
+  auto* webView = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW,  // NOLINT
+      "web-context", context_.get(), "user-content-manager", content_.get(), "settings",
+      settings.get(), "is-controlled-by-automation", controlled_ ? TRUE : FALSE, nullptr));
   if (webView == nullptr) {
     error = "cannot create the browser view";
     return false;
@@ -278,6 +297,17 @@ bool WebKitBrowserView::buildWindow(const WindowOptions& options, std::string& e
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
   if (!options.pageScript.empty()) addPageScript(options.pageScript);
+#if KELVORA_TEST_HOOKS
+  if (automation_) addErrorCatcher();
+  // The session closes its browsing context when it ends: the window closes the way the user
+  // closes it, page flush included, and the host ends with its last window.
+  if (controlled_) {
+    g_signal_connect(webView_, "close", G_CALLBACK(+[](WebKitWebView* /*view*/, gpointer window) {
+                       gtk_window_close(GTK_WINDOW(window));
+                     }),
+                     window_);
+  }
+#endif
   g_signal_connect(webView_, "context-menu", G_CALLBACK(onContextMenu), this);
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -288,6 +318,7 @@ bool WebKitBrowserView::buildWindow(const WindowOptions& options, std::string& e
 WebKitBrowserView::~WebKitBrowserView() {
   destroy();
   if (closing_) closing_->view = nullptr;
+  if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_.get(), this);
     webkit_user_content_manager_unregister_script_message_handler(content_.get(), kHandlerName);
@@ -358,6 +389,48 @@ void WebKitBrowserView::forgetWindow() {
   webView_ = nullptr;
   window_ = nullptr;
 }
+
+#if KELVORA_TEST_HOOKS
+// Classic WebDriver cannot read the console, so the page keeps its own errors where a test can
+// ask for them. Runs before any of the page's scripts.
+constexpr const char* kErrorCatcher = R"js((() => {
+  const errors = [];
+  Object.defineProperty(window, "__kvPageErrors", { value: errors });
+  const text = (value) => (value && value.stack ? String(value.stack) : String(value));
+  addEventListener("error", (event) => errors.push(text(event.error ?? event.message)));
+  addEventListener("unhandledrejection", (event) => errors.push(text(event.reason)));
+  const original = console.error;
+  console.error = function (...args) {
+    errors.push(args.map(text).join(" "));
+    return original.apply(this, args);
+  };
+})();)js";
+
+void WebKitBrowserView::addErrorCatcher() {
+  if (!content_) return;
+  WebKitUserScript* script =
+      webkit_user_script_new(kErrorCatcher, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_.get(), script);
+  webkit_user_script_unref(script);
+}
+
+// A WebDriver session asks for a browsing context: it gets the host's own view, so the test
+// drives the real window with its real bridge, origin rules and asset server.
+WebKitWebView* WebKitBrowserView::onAutomationCreateView(WebKitAutomationSession* /*session*/,
+                                                         gpointer self) {
+  return static_cast<WebKitBrowserView*>(self)->webView_;
+}
+
+void WebKitBrowserView::onAutomationStarted(WebKitWebContext* /*context*/,
+                                            WebKitAutomationSession* session, gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Kelvora");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationCreateView), self);
+}
+#endif
 
 gboolean WebKitBrowserView::onDeleteEvent(GtkWidget* /*widget*/, GdkEvent* /*event*/,
                                           gpointer self) {

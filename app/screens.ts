@@ -15,5 +15,3 @@ import "./accounts/RatesScreen";
 import "./accounts/CountLine";
 import "./stock/StockScreen";
 import "./stock/DrugsSetting";
-import "./money/TreasuryScreen";
-import "./money/ExpensesScreen";

@@ -32,8 +32,6 @@ import { ENTRY_GONE_TEXT } from "./partyViews";
 import type { Entry, Incident, Party } from "./records";
 import { INCIDENT_GONE_TEXT, deletedIncidentTexts, withoutIncident } from "./safetyLists";
 import { storageGuard } from "../core/store";
-import { appendCashEntry, findBox, ledgerCashEntry } from "../money/cash";
-import { boxesChange, cashSet, currentBoxes } from "../money/cashSet";
 
 export interface EntryEdit extends EntryAmounts {
   readonly d: string;
@@ -55,31 +53,17 @@ export interface EntryItem {
   readonly name: string;
 }
 
-/** What a new entry may post with it: its stock item, and the cash box a payment went through. */
-export interface EntryExtra {
-  readonly item?: EntryItem;
-  readonly boxId?: string;
-}
-
 /**
- * Appends a new entry: "" when posted, else the message (already shown). The entry's stock
- * move "mv-" + entry id and its cash-box entry are part of the same posting, so none is
- * stored without the others; the entry takes the box's branch.
+ * Appends a new entry: "" when posted, else the message (already shown). With an item, its
+ * stock move "mv-" + entry id is posted in the same posting, so neither is stored alone.
  */
-export function postEntry(partyId: string, entry: Entry, extra: EntryExtra = {}): string {
-  const { item, boxId = "" } = extra;
-  let posted = entry;
-  let partyName = "";
+export function postEntry(partyId: string, entry: Entry, item?: EntryItem): string {
   let cur = "";
   const steps = [
     partiesSet.step(
       slotChange((slots) => {
-        const box = boxId ? findBox(currentBoxes(), boxId) : undefined;
-        posted = box?.br ? { ...entry, br: box.br } : entry;
-        const party = findParty(slots, partyId);
-        partyName = party?.name ?? "";
-        cur = party?.cur ?? "";
-        return appendEntries(slots, partyId, [posted], storageGuard);
+        cur = findParty(slots, partyId)?.cur ?? "";
+        return appendEntries(slots, partyId, [entry], storageGuard);
       }),
     ),
   ];
@@ -88,28 +72,17 @@ export function postEntry(partyId: string, entry: Entry, extra: EntryExtra = {})
     steps.push(
       stockSet.step((stock) => {
         const inbound = (entry.qi ?? 0) > 0;
-        const line = entryItemLine(posted, item, inbound, cur);
+        const line = entryItemLine(entry, item, inbound, cur);
         return postItemLines(itemsOf(stock), [line]).items;
       }),
-    );
-  }
-  if (boxId) {
-    steps.push(
-      cashSet.step(
-        boxesChange((boxes) =>
-          findBox(boxes, boxId)
-            ? appendCashEntry(boxes, boxId, ledgerCashEntry(partyName, posted))
-            : null,
-        ),
-      ),
     );
   }
   const err = post(...steps);
   if (err) return shown(err);
   const party = findParty(partiesSet.get(), partyId);
   if (party) {
-    log(postingActivityText(party, posted));
-    if (item && item.name.trim() && goods) log(STOCK_SENTENCE);
+    log(postingActivityText(party, entry));
+    if (steps.length > 1) log(STOCK_SENTENCE);
   }
   return "";
 }

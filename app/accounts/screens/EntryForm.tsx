@@ -19,9 +19,7 @@ import { Button, Field, NumberInput, Select, TextInput } from "../../core/ui";
 import { useRecordSet } from "../../core/records/shared";
 import { itemsOf } from "../../stock/items";
 import { stockSet } from "../../stock/stockSet";
-import type { EntryExtra, EntryItem } from "../ledgerPostings";
-import { readBoxes } from "../../money/cash";
-import { cashSet } from "../../money/cashSet";
+import type { EntryItem } from "../ledgerPostings";
 
 interface Draft {
   readonly type: EntryType;
@@ -34,8 +32,6 @@ interface Draft {
   readonly item: string;
   /** A new item's name, opened in stock by the posting. */
   readonly newItem: string;
-  /** The cash box a payment went through; "" for none. */
-  readonly box: string;
 }
 
 function freshDraft(party: Party): Draft {
@@ -48,7 +44,6 @@ function freshDraft(party: Party): Draft {
     amount: "",
     item: "",
     newItem: "",
-    box: "",
   };
 }
 
@@ -57,10 +52,9 @@ export function EntryForm({
   onPost,
 }: {
   party: Party;
-  onPost: (entry: Entry, extra: EntryExtra) => string;
+  onPost: (entry: Entry, item?: EntryItem) => string;
 }) {
   const [draft, setDraft] = useState(() => freshDraft(party));
-  const boxes = readBoxes(useRecordSet(cashSet)).filter((box) => box.cur === party.cur);
   const set = (change: Partial<Draft>) => setDraft((d) => ({ ...d, ...change }));
   const items = itemsOf(useRecordSet(stockSet));
   const picked = draft.item ? items.find((item) => item.id === draft.item) : undefined;
@@ -94,10 +88,7 @@ export function EntryForm({
     if (!canAddEntry(values)) return;
     // A refused posting keeps everything typed; the message is in the toast.
     const entry = entryFromForm(values);
-    const boxId = !goods && boxes.some((box) => box.id === draft.box) ? draft.box : "";
-    if (onPost(entry, { item: goods ? stockItem : undefined, boxId }) === "") {
-      setDraft(freshDraft(party));
-    }
+    if (onPost(entry, goods ? stockItem : undefined) === "") setDraft(freshDraft(party));
   };
   return (
     <form
@@ -209,41 +200,16 @@ export function EntryForm({
           </Field>
         </div>
       ) : (
-        <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 sm:max-w-2xl">
-          <Field label={`المبلغ (${currencySymbol(party.cur)})`}>
-            {({ id }) => (
-              <NumberInput
-                id={id}
-                data-testid="entry-amount"
-                value={draft.amount}
-                onChange={(event) => set({ amount: event.target.value })}
-              />
-            )}
-          </Field>
-          {boxes.length > 0 && (
-            <Field
-              label={
-                draft.type === "pay" ? "استلمتها في حساب (اختياري)" : "دفعتها من حساب (اختياري)"
-              }
-            >
-              {({ id }) => (
-                <Select
-                  id={id}
-                  data-testid="entry-box"
-                  value={draft.box}
-                  onChange={(event) => set({ box: event.target.value })}
-                >
-                  <option value="">بدون تسجيل بالخزينة</option>
-                  {boxes.map((box) => (
-                    <option key={box.id} value={box.id}>
-                      {box.name}
-                    </option>
-                  ))}
-                </Select>
-              )}
-            </Field>
+        <Field label={`المبلغ (${currencySymbol(party.cur)})`} className="sm:max-w-xs">
+          {({ id }) => (
+            <NumberInput
+              id={id}
+              data-testid="entry-amount"
+              value={draft.amount}
+              onChange={(event) => set({ amount: event.target.value })}
+            />
           )}
-        </div>
+        </Field>
       )}
       <datalist id="entry-item-names">
         {items.map((item) => (

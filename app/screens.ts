@@ -13,5 +13,3 @@ import "./accounts/StatementRoute";
 import "./accounts/SettingsScreen";
 import "./accounts/RatesScreen";
 import "./accounts/CountLine";
-import "./stock/StockScreen";
-import "./stock/DrugsSetting";

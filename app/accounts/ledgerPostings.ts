@@ -4,10 +4,7 @@ import type { Deletion } from "../core/activity/deletion";
 import { log } from "../core/activity/log";
 import { post, refuse } from "../core/records/recordSet";
 import { toast } from "../core/ui/toast";
-import { type ItemLine, itemsOf, postItemLines } from "../stock/items";
-import { STOCK_SENTENCE } from "../stock/stockTexts";
 import { stockSet } from "../stock/stockSet";
-import { todayDate } from "../core/values";
 import { stockItems, withEntryMovesFollowing, withoutEntryMoves } from "./entryMoves";
 import {
   deleteActivityText,
@@ -24,7 +21,6 @@ import {
   editedEntry,
   findParty,
   removeParties,
-  stockMoveId,
   updateParty,
 } from "./parties";
 import { partiesSet, slotChange } from "./partiesSet";
@@ -47,64 +43,15 @@ function shown(err: string): string {
   return err;
 }
 
-/** The stock item a goods entry moves: an existing item's id, or a new item's name. */
-export interface EntryItem {
-  readonly id?: string;
-  readonly name: string;
-}
-
-/**
- * Appends a new entry: "" when posted, else the message (already shown). With an item, its
- * stock move "mv-" + entry id is posted in the same posting, so neither is stored alone.
- */
-export function postEntry(partyId: string, entry: Entry, item?: EntryItem): string {
-  let cur = "";
-  const steps = [
-    partiesSet.step(
-      slotChange((slots) => {
-        cur = findParty(slots, partyId)?.cur ?? "";
-        return appendEntries(slots, partyId, [entry], storageGuard);
-      }),
-    ),
-  ];
-  const goods = (entry.qi ?? 0) > 0 || (entry.qo ?? 0) > 0;
-  if (item && item.name.trim() && goods) {
-    steps.push(
-      stockSet.step((stock) => {
-        const inbound = (entry.qi ?? 0) > 0;
-        const line = entryItemLine(entry, item, inbound, cur);
-        return postItemLines(itemsOf(stock), [line]).items;
-      }),
-    );
-  }
-  const err = post(...steps);
+/** Appends a new entry: "" when posted, else the message (already shown). */
+export function postEntry(partyId: string, entry: Entry): string {
+  const err = partiesSet.apply(
+    slotChange((slots) => appendEntries(slots, partyId, [entry], storageGuard)),
+  );
   if (err) return shown(err);
   const party = findParty(partiesSet.get(), partyId);
-  if (party) {
-    log(postingActivityText(party, entry));
-    if (steps.length > 1) log(STOCK_SENTENCE);
-  }
+  if (party) log(postingActivityText(party, entry));
   return "";
-}
-
-/** The stock line of a goods entry: "بيع N" out, "شراء N" in at the entry's price. */
-export function entryItemLine(
-  entry: Entry,
-  item: EntryItem,
-  inbound: boolean,
-  cur: string,
-): ItemLine {
-  const name = item.name.trim();
-  return {
-    ...(item.id ? { id: item.id } : {}),
-    name,
-    mid: stockMoveId(entry.id),
-    t: (inbound ? "شراء " : "بيع ") + name,
-    d: entry.d || todayDate(),
-    qi: inbound ? entry.qi : 0,
-    qo: inbound ? 0 : entry.qo,
-    ...(inbound && entry.p > 0 ? { c: entry.p, cc: cur || "EGP" } : {}),
-  };
 }
 
 /** Saves an edited entry and lets its stock moves follow: "" when saved, else the message. */

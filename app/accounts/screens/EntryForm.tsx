@@ -16,10 +16,6 @@ import type { Entry, Party } from "../records";
 import { currencySymbol } from "../currency";
 import { readNumber } from "../values";
 import { Button, Field, NumberInput, Select, TextInput } from "../../core/ui";
-import { useRecordSet } from "../../core/records/shared";
-import { itemsOf } from "../../stock/items";
-import { stockSet } from "../../stock/stockSet";
-import type { EntryItem } from "../ledgerPostings";
 
 interface Draft {
   readonly type: EntryType;
@@ -28,10 +24,6 @@ interface Draft {
   readonly qty: string;
   readonly price: string;
   readonly amount: string;
-  /** The picked stock item's id, or "". */
-  readonly item: string;
-  /** A new item's name, opened in stock by the posting. */
-  readonly newItem: string;
 }
 
 function freshDraft(party: Party): Draft {
@@ -42,42 +34,16 @@ function freshDraft(party: Party): Draft {
     qty: "",
     price: "",
     amount: "",
-    item: "",
-    newItem: "",
   };
 }
 
-export function EntryForm({
-  party,
-  onPost,
-}: {
-  party: Party;
-  onPost: (entry: Entry, item?: EntryItem) => string;
-}) {
+export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Entry) => string }) {
   const [draft, setDraft] = useState(() => freshDraft(party));
   const set = (change: Partial<Draft>) => setDraft((d) => ({ ...d, ...change }));
-  const items = itemsOf(useRecordSet(stockSet));
-  const picked = draft.item ? items.find((item) => item.id === draft.item) : undefined;
-  const pick = (id: string) => {
-    const item = items.find((i) => i.id === id);
-    setDraft((d) => ({
-      ...d,
-      item: id,
-      newItem: id ? "" : d.newItem,
-      // A sale takes the item's selling price when none was typed; the text defaults to its name.
-      price: item?.sp && d.type === "sale" && !d.price.trim() ? String(item.sp) : d.price,
-      text: item && !d.text.trim() ? item.name : d.text,
-    }));
-  };
-  const stockItem: EntryItem | undefined = picked
-    ? { id: picked.id, name: picked.name }
-    : draft.newItem.trim()
-      ? { name: draft.newItem.trim() }
-      : undefined;
   const values = {
     type: draft.type,
     date: draft.date,
-    text: draft.text.trim() ? draft.text : (stockItem?.name ?? ""),
+    text: draft.text,
     qty: readNumber(draft.qty),
     price: readNumber(draft.price),
     amount: readNumber(draft.amount),
@@ -87,8 +53,7 @@ export function EntryForm({
   const add = () => {
     if (!canAddEntry(values)) return;
     // A refused posting keeps everything typed; the message is in the toast.
-    const entry = entryFromForm(values);
-    if (onPost(entry, goods ? stockItem : undefined) === "") setDraft(freshDraft(party));
+    if (onPost(entryFromForm(values)) === "") setDraft(freshDraft(party));
   };
   return (
     <form
@@ -135,7 +100,6 @@ export function EntryForm({
               id={id}
               placeholder="وصف الحركة أو اسم الصنف"
               data-testid="entry-text"
-              list="entry-item-names"
               value={draft.text}
               onChange={(event) => set({ text: event.target.value })}
             />
@@ -143,7 +107,7 @@ export function EntryForm({
         </Field>
       </div>
       {goods ? (
-        <div className="grid grid-cols-2 gap-4 sm:grid-cols-4">
+        <div className="grid grid-cols-2 gap-4 sm:max-w-md">
           <Field label="الكمية">
             {({ id }) => (
               <NumberInput
@@ -164,40 +128,6 @@ export function EntryForm({
               />
             )}
           </Field>
-          <Field
-            label={
-              draft.type === "sale"
-                ? "الصنف (يتخصم من المخزن تلقائيا)"
-                : "الصنف (يتضاف للمخزن تلقائيا)"
-            }
-          >
-            {({ id }) => (
-              <Select
-                id={id}
-                data-testid="entry-item"
-                value={draft.item}
-                onChange={(event) => pick(event.target.value)}
-              >
-                <option value="">بدون صنف</option>
-                {items.map((item) => (
-                  <option key={item.id} value={item.id}>
-                    {item.name}
-                  </option>
-                ))}
-              </Select>
-            )}
-          </Field>
-          <Field label="أو اسم صنف جديد (يتفتح في المخزن تلقائيا)">
-            {({ id }) => (
-              <TextInput
-                id={id}
-                data-testid="entry-new-item"
-                list="entry-item-names"
-                value={draft.newItem}
-                onChange={(event) => set({ newItem: event.target.value, item: "" })}
-              />
-            )}
-          </Field>
         </div>
       ) : (
         <Field label={`المبلغ (${currencySymbol(party.cur)})`} className="sm:max-w-xs">
@@ -211,11 +141,6 @@ export function EntryForm({
           )}
         </Field>
       )}
-      <datalist id="entry-item-names">
-        {items.map((item) => (
-          <option key={item.id} value={item.name} />
-        ))}
-      </datalist>
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl bg-page px-4 py-3">
         <span className="num font-semibold text-ink" data-testid="entry-amount-line">
           {amountLine(draft.type, amount, party.cur)}

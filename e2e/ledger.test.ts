@@ -367,6 +367,7 @@ describe("a full slot", () => {
     expect(stored[0]).toBeNull();
     expect(stored[1]).toHaveLength(201);
     expect(stored[2]).toBeNull();
+    await openScreen(page, "home");
     await expect(page.getByTestId("party-row").count()).resolves.toBe(1);
   });
 });

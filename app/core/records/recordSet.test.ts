@@ -1,8 +1,13 @@
-import { IDBObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { STORAGE_FULL, flushKey, rawGet } from "../store";
 import { NOT_READY, engineStatus, resetStoreEngine } from "../store/engine";
-import { type StoreTestEnv, freshStoreEnv, readRecord, writeRecord } from "../store/test-env";
+import {
+  type StoreTestEnv,
+  failNthPut,
+  freshStoreEnv,
+  readRecord,
+  writeRecord,
+} from "../store/test-env";
 import { chunkHash } from "../store/chunks";
 import { defineRecordSet, post, refuse, reopenRecordSets, singleKeySet } from "./recordSet";
 
@@ -130,17 +135,7 @@ describe("posting", () => {
   });
 
   it("commits the large keys of one posting in one transaction: all or none", async () => {
-    let puts = 0;
-    const original = IDBObjectStore.prototype.put;
-    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
-      this: IDBObjectStore,
-      value: unknown,
-      key?: IDBValidKey,
-    ) {
-      puts += 1;
-      if (puts === 2) throw new Error("QuotaExceededError");
-      return original.call(this, value, key);
-    });
+    failNthPut(2);
     expect(post(docs.step(add({ id: "d-1" })), slots.step(addEntry("sale")))).toBe("");
     await flushKey(DOCS);
     expect(engineStatus().ok).toBe(false);

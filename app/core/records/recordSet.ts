@@ -319,11 +319,6 @@ export function reopenRecordSets(): void {
   listen();
 }
 
-/** The page-wide handle of a key that has no record set (read-only uses). */
-export function sharedHandle<T>(name: string, defaultValue: T): KeyHandle<T> {
-  return handleOf(name, defaultValue) as KeyHandle<T>;
-}
-
 /** Shows a small key's new text that another window stored; large keys are not touched here. */
 export function replaceFromStorage(name: string, text: string | null): void {
   const handle = handles.get(name);

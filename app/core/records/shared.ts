@@ -22,21 +22,11 @@ export function registerSharedKey<T>(name: string, defaultValue: T, full?: strin
   return registerSharedSet(singleKeySet(name, defaultValue, full));
 }
 
-export function registeredSharedSets(): readonly RecordSet<unknown>[] {
-  return sharedSets;
-}
-
 /** The shared set kept in the named key; throws for a key no module registered. */
 export function sharedSetOf<T>(name: string): RecordSet<T> {
   const set = byKey.get(name);
   if (!set) throw new Error("no shared record set holds " + name);
   return set as RecordSet<T>;
-}
-
-/** Forgets the registrations; for tests. */
-export function resetSharedSets(): void {
-  sharedSets.length = 0;
-  byKey.clear();
 }
 
 function subscribeAll(listener: () => void): () => void {

@@ -1,4 +1,3 @@
-import { IDBObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { chunkHash } from "./chunks";
 import {
@@ -32,6 +31,7 @@ import {
   readRecord,
   writeRecord,
   writesSettled,
+  failNthPut,
 } from "./test-env";
 
 const K = "acct.inv.v1";
@@ -573,18 +573,7 @@ describe("keys written together", () => {
   it("stores neither key when the transaction fails half-way", async () => {
     await written(K, ["a"]);
     await written(CASH, [{ id: "cb-1" }]);
-    // Let the first put through and fail the second, as a crash or a full disk would.
-    let puts = 0;
-    const original = IDBObjectStore.prototype.put;
-    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
-      this: IDBObjectStore,
-      value: unknown,
-      key?: IDBValidKey,
-    ) {
-      puts += 1;
-      if (puts === 2) throw new Error("QuotaExceededError");
-      return original.call(this, value, key);
-    });
+    failNthPut(2);
     scheduleWrite(K, ["a", "b"]);
     scheduleWrite(CASH, [{ id: "cb-1" }, { id: "cb-2" }]);
     await flushKey(K);

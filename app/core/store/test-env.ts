@@ -115,3 +115,18 @@ export async function writesSettled(name: string): Promise<void> {
   }
   throw new Error("write of " + name + " did not finish");
 }
+
+/** Lets the first n - 1 puts through and fails the nth, as a crash or a full disk would half-way. */
+export function failNthPut(n: number): void {
+  let puts = 0;
+  const original = IDBObjectStore.prototype.put;
+  vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (
+    this: IDBObjectStore,
+    value: unknown,
+    key?: IDBValidKey,
+  ) {
+    puts += 1;
+    if (puts === n) throw new Error("QuotaExceededError");
+    return original.call(this, value, key);
+  });
+}

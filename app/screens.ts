@@ -13,3 +13,7 @@ import "./accounts/StatementRoute";
 import "./accounts/SettingsScreen";
 import "./accounts/RatesScreen";
 import "./accounts/CountLine";
+import "./stock/StockScreen";
+import "./stock/DrugsSetting";
+import "./money/TreasuryScreen";
+import "./money/ExpensesScreen";

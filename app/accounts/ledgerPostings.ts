@@ -4,7 +4,10 @@ import type { Deletion } from "../core/activity/deletion";
 import { log } from "../core/activity/log";
 import { post, refuse } from "../core/records/recordSet";
 import { toast } from "../core/ui/toast";
+import { type ItemLine, itemsOf, postItemLines } from "../stock/items";
+import { STOCK_SENTENCE } from "../stock/stockTexts";
 import { stockSet } from "../stock/stockSet";
+import { todayDate } from "../core/values";
 import { stockItems, withEntryMovesFollowing, withoutEntryMoves } from "./entryMoves";
 import {
   deleteActivityText,
@@ -21,6 +24,7 @@ import {
   editedEntry,
   findParty,
   removeParties,
+  stockMoveId,
   updateParty,
 } from "./parties";
 import { partiesSet, slotChange } from "./partiesSet";
@@ -28,6 +32,8 @@ import { ENTRY_GONE_TEXT } from "./partyViews";
 import type { Entry, Incident, Party } from "./records";
 import { INCIDENT_GONE_TEXT, deletedIncidentTexts, withoutIncident } from "./safetyLists";
 import { storageGuard } from "../core/store";
+import { appendCashEntry, findBox, ledgerCashEntry } from "../money/cash";
+import { boxesChange, cashSet, currentBoxes } from "../money/cashSet";
 
 export interface EntryEdit extends EntryAmounts {
   readonly d: string;
@@ -43,15 +49,89 @@ function shown(err: string): string {
   return err;
 }
 
-/** Appends a new entry: "" when posted, else the message (already shown). */
-export function postEntry(partyId: string, entry: Entry): string {
-  const err = partiesSet.apply(
-    slotChange((slots) => appendEntries(slots, partyId, [entry], storageGuard)),
-  );
+/** The stock item a goods entry moves: an existing item's id, or a new item's name. */
+export interface EntryItem {
+  readonly id?: string;
+  readonly name: string;
+}
+
+/** What a new entry may post with it: its stock item, and the cash box a payment went through. */
+export interface EntryExtra {
+  readonly item?: EntryItem;
+  readonly boxId?: string;
+}
+
+/**
+ * Appends a new entry: "" when posted, else the message (already shown). The entry's stock
+ * move "mv-" + entry id and its cash-box entry are part of the same posting, so none is
+ * stored without the others; the entry takes the box's branch.
+ */
+export function postEntry(partyId: string, entry: Entry, extra: EntryExtra = {}): string {
+  const { item, boxId = "" } = extra;
+  let posted = entry;
+  let partyName = "";
+  let cur = "";
+  const steps = [
+    partiesSet.step(
+      slotChange((slots) => {
+        const box = boxId ? findBox(currentBoxes(), boxId) : undefined;
+        posted = box?.br ? { ...entry, br: box.br } : entry;
+        const party = findParty(slots, partyId);
+        partyName = party?.name ?? "";
+        cur = party?.cur ?? "";
+        return appendEntries(slots, partyId, [posted], storageGuard);
+      }),
+    ),
+  ];
+  const goods = (entry.qi ?? 0) > 0 || (entry.qo ?? 0) > 0;
+  if (item && item.name.trim() && goods) {
+    steps.push(
+      stockSet.step((stock) => {
+        const inbound = (entry.qi ?? 0) > 0;
+        const line = entryItemLine(posted, item, inbound, cur);
+        return postItemLines(itemsOf(stock), [line]).items;
+      }),
+    );
+  }
+  if (boxId) {
+    steps.push(
+      cashSet.step(
+        boxesChange((boxes) =>
+          findBox(boxes, boxId)
+            ? appendCashEntry(boxes, boxId, ledgerCashEntry(partyName, posted))
+            : null,
+        ),
+      ),
+    );
+  }
+  const err = post(...steps);
   if (err) return shown(err);
   const party = findParty(partiesSet.get(), partyId);
-  if (party) log(postingActivityText(party, entry));
+  if (party) {
+    log(postingActivityText(party, posted));
+    if (item && item.name.trim() && goods) log(STOCK_SENTENCE);
+  }
   return "";
+}
+
+/** The stock line of a goods entry: "بيع N" out, "شراء N" in at the entry's price. */
+export function entryItemLine(
+  entry: Entry,
+  item: EntryItem,
+  inbound: boolean,
+  cur: string,
+): ItemLine {
+  const name = item.name.trim();
+  return {
+    ...(item.id ? { id: item.id } : {}),
+    name,
+    mid: stockMoveId(entry.id),
+    t: (inbound ? "شراء " : "بيع ") + name,
+    d: entry.d || todayDate(),
+    qi: inbound ? entry.qi : 0,
+    qo: inbound ? 0 : entry.qo,
+    ...(inbound && entry.p > 0 ? { c: entry.p, cc: cur || "EGP" } : {}),
+  };
 }
 
 /** Saves an edited entry and lets its stock moves follow: "" when saved, else the message. */

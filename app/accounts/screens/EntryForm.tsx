@@ -16,6 +16,12 @@ import type { Entry, Party } from "../records";
 import { currencySymbol } from "../currency";
 import { readNumber } from "../values";
 import { Button, Field, NumberInput, Select, TextInput } from "../../core/ui";
+import { useRecordSet } from "../../core/records/shared";
+import { itemsOf } from "../../stock/items";
+import { stockSet } from "../../stock/stockSet";
+import type { EntryExtra, EntryItem } from "../ledgerPostings";
+import { readBoxes } from "../../money/cash";
+import { cashSet } from "../../money/cashSet";
 
 interface Draft {
   readonly type: EntryType;
@@ -24,6 +30,12 @@ interface Draft {
   readonly qty: string;
   readonly price: string;
   readonly amount: string;
+  /** The picked stock item's id, or "". */
+  readonly item: string;
+  /** A new item's name, opened in stock by the posting. */
+  readonly newItem: string;
+  /** The cash box a payment went through; "" for none. */
+  readonly box: string;
 }
 
 function freshDraft(party: Party): Draft {
@@ -34,16 +46,44 @@ function freshDraft(party: Party): Draft {
     qty: "",
     price: "",
     amount: "",
+    item: "",
+    newItem: "",
+    box: "",
   };
 }
 
-export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Entry) => string }) {
+export function EntryForm({
+  party,
+  onPost,
+}: {
+  party: Party;
+  onPost: (entry: Entry, extra: EntryExtra) => string;
+}) {
   const [draft, setDraft] = useState(() => freshDraft(party));
+  const boxes = readBoxes(useRecordSet(cashSet)).filter((box) => box.cur === party.cur);
   const set = (change: Partial<Draft>) => setDraft((d) => ({ ...d, ...change }));
+  const items = itemsOf(useRecordSet(stockSet));
+  const picked = draft.item ? items.find((item) => item.id === draft.item) : undefined;
+  const pick = (id: string) => {
+    const item = items.find((i) => i.id === id);
+    setDraft((d) => ({
+      ...d,
+      item: id,
+      newItem: id ? "" : d.newItem,
+      // A sale takes the item's selling price when none was typed; the text defaults to its name.
+      price: item?.sp && d.type === "sale" && !d.price.trim() ? String(item.sp) : d.price,
+      text: item && !d.text.trim() ? item.name : d.text,
+    }));
+  };
+  const stockItem: EntryItem | undefined = picked
+    ? { id: picked.id, name: picked.name }
+    : draft.newItem.trim()
+      ? { name: draft.newItem.trim() }
+      : undefined;
   const values = {
     type: draft.type,
     date: draft.date,
-    text: draft.text,
+    text: draft.text.trim() ? draft.text : (stockItem?.name ?? ""),
     qty: readNumber(draft.qty),
     price: readNumber(draft.price),
     amount: readNumber(draft.amount),
@@ -53,7 +93,11 @@ export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Ent
   const add = () => {
     if (!canAddEntry(values)) return;
     // A refused posting keeps everything typed; the message is in the toast.
-    if (onPost(entryFromForm(values)) === "") setDraft(freshDraft(party));
+    const entry = entryFromForm(values);
+    const boxId = !goods && boxes.some((box) => box.id === draft.box) ? draft.box : "";
+    if (onPost(entry, { item: goods ? stockItem : undefined, boxId }) === "") {
+      setDraft(freshDraft(party));
+    }
   };
   return (
     <form
@@ -100,6 +144,7 @@ export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Ent
               id={id}
               placeholder="وصف الحركة أو اسم الصنف"
               data-testid="entry-text"
+              list="entry-item-names"
               value={draft.text}
               onChange={(event) => set({ text: event.target.value })}
             />
@@ -107,7 +152,7 @@ export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Ent
         </Field>
       </div>
       {goods ? (
-        <div className="grid grid-cols-2 gap-4 sm:max-w-md">
+        <div className="grid grid-cols-2 gap-4 sm:grid-cols-4">
           <Field label="الكمية">
             {({ id }) => (
               <NumberInput
@@ -128,19 +173,83 @@ export function EntryForm({ party, onPost }: { party: Party; onPost: (entry: Ent
               />
             )}
           </Field>
+          <Field
+            label={
+              draft.type === "sale"
+                ? "الصنف (يتخصم من المخزن تلقائيا)"
+                : "الصنف (يتضاف للمخزن تلقائيا)"
+            }
+          >
+            {({ id }) => (
+              <Select
+                id={id}
+                data-testid="entry-item"
+                value={draft.item}
+                onChange={(event) => pick(event.target.value)}
+              >
+                <option value="">بدون صنف</option>
+                {items.map((item) => (
+                  <option key={item.id} value={item.id}>
+                    {item.name}
+                  </option>
+                ))}
+              </Select>
+            )}
+          </Field>
+          <Field label="أو اسم صنف جديد (يتفتح في المخزن تلقائيا)">
+            {({ id }) => (
+              <TextInput
+                id={id}
+                data-testid="entry-new-item"
+                list="entry-item-names"
+                value={draft.newItem}
+                onChange={(event) => set({ newItem: event.target.value, item: "" })}
+              />
+            )}
+          </Field>
         </div>
       ) : (
-        <Field label={`المبلغ (${currencySymbol(party.cur)})`} className="sm:max-w-xs">
-          {({ id }) => (
-            <NumberInput
-              id={id}
-              data-testid="entry-amount"
-              value={draft.amount}
-              onChange={(event) => set({ amount: event.target.value })}
-            />
+        <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 sm:max-w-2xl">
+          <Field label={`المبلغ (${currencySymbol(party.cur)})`}>
+            {({ id }) => (
+              <NumberInput
+                id={id}
+                data-testid="entry-amount"
+                value={draft.amount}
+                onChange={(event) => set({ amount: event.target.value })}
+              />
+            )}
+          </Field>
+          {boxes.length > 0 && (
+            <Field
+              label={
+                draft.type === "pay" ? "استلمتها في حساب (اختياري)" : "دفعتها من حساب (اختياري)"
+              }
+            >
+              {({ id }) => (
+                <Select
+                  id={id}
+                  data-testid="entry-box"
+                  value={draft.box}
+                  onChange={(event) => set({ box: event.target.value })}
+                >
+                  <option value="">بدون تسجيل بالخزينة</option>
+                  {boxes.map((box) => (
+                    <option key={box.id} value={box.id}>
+                      {box.name}
+                    </option>
+                  ))}
+                </Select>
+              )}
+            </Field>
           )}
-        </Field>
+        </div>
       )}
+      <datalist id="entry-item-names">
+        {items.map((item) => (
+          <option key={item.id} value={item.name} />
+        ))}
+      </datalist>
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl bg-page px-4 py-3">
         <span className="num font-semibold text-ink" data-testid="entry-amount-line">
           {amountLine(draft.type, amount, party.cur)}

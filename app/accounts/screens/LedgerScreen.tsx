@@ -284,7 +284,7 @@ function NewEntry({ party, actions }: { party: Party; actions: LedgerActions }) 
           <EntryForm
             key={party.id}
             party={party}
-            onPost={(entry) => actions.post(party.id, entry)}
+            onPost={(entry, extra) => actions.post(party.id, entry, extra)}
           />
         )}
       </div>

@@ -1,0 +1,99 @@
+// The treasury in real Chromium against the page the host serves: a box opened with its
+// balance, a ledger payment received into it, the cash count, a pasted batch and the box's
+// deletion through the deletion flow, with what the store keeps after a reload.
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+
+const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
+
+let browser: BrowserSession;
+beforeEach(async () => {
+  browser = await openBrowser();
+});
+afterEach(async () => {
+  await browser.close();
+});
+
+async function openScreen(page: Page, id: string): Promise<void> {
+  await page.locator(`[data-nav-link='${id}']`).first().click();
+  await page.waitForSelector(`[data-screen='${id}']`);
+}
+
+async function readKey(page: Page, name: string): Promise<unknown> {
+  return page.evaluate(async (key) => {
+    const store = window.__kvStore;
+    store.flushAll();
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    const handle = store.openKey<unknown>(key, null);
+    await handle.ready;
+    return handle.value();
+  }, name);
+}
+
+interface StoredBox {
+  name: string;
+  e: { t: string; inn: number; out: number; le?: string; cat?: string }[];
+}
+
+describe("the treasury", () => {
+  it("opens a box, takes a ledger payment into it, counts it, posts a pasted batch and deletes it", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    await openScreen(page, "cash");
+    await expect(page.getByText("ابدأ بخزنتك الأولى").count()).resolves.toBe(1);
+    await page.getByTestId("box-opening").fill("500");
+    await page.getByTestId("create-box-button").click();
+    await expect(page.getByTestId("create-confirm-text").textContent()).resolves.toBe(
+      "هيتم إنشاء «الخزينة» برصيد افتتاحي 500 ج بتاريخ النهارده. تقدر تعدّله أو تحذفه بعدين.",
+    );
+    await page.getByRole("button", { name: "تأكيد وإنشاء الحساب" }).click();
+    await page.getByTestId("box-cards").waitFor();
+    await expect(page.getByTestId("box-cards").textContent()).resolves.toContain("500 ج");
+
+    // A payment from the demo customer received into the box.
+    await openScreen(page, "home");
+    await page.getByTestId("party-row").filter({ hasText: DEMO }).click();
+    await page.getByTestId("entry-type").selectOption("pay");
+    await page.getByTestId("entry-text").fill("دفعة");
+    await page.getByTestId("entry-amount").fill("300");
+    await expect(page.getByText("استلمتها في حساب (اختياري)").count()).resolves.toBe(1);
+    await page.getByTestId("entry-box").selectOption({ label: "الخزينة" });
+    await page.getByRole("button", { name: "إضافة الحركة" }).click();
+    await expect
+      .poll(async () => (await page.getByTestId("row-balance").allTextContents()).at(-1))
+      .toBe("800 ج عليه");
+
+    await openScreen(page, "cash");
+    await expect(page.getByTestId("today-moves").textContent()).resolves.toContain(
+      "قبض من " + DEMO + ": دفعة",
+    );
+    const [box] = (await readKey(page, "acct.cash.v1")) as (StoredBox & { id: string })[];
+    expect(box!.e.map((e) => [e.t, e.inn, e.out])).toEqual([
+      ["رصيد افتتاحي", 500, 0],
+      ["قبض من " + DEMO + ": دفعة", 300, 0],
+    ]);
+    expect(box!.e[1]!.le).toMatch(/^e-/);
+    await page.getByTestId("count-" + box!.id).fill("750");
+    await expect(page.getByTestId("count-result-" + box!.id).textContent()).resolves.toBe(
+      "عجز 50 ج",
+    );
+
+    // A pasted batch of two outflows, posted at once.
+    await page.getByTestId("tab-acc").click();
+    await page.getByTestId("batch-paste").fill("نولون شحن 500\nعمال 1200");
+    await page.getByTestId("batch-paste-add").click();
+    await expect(page.getByTestId("batch-rows").locator("li").count()).resolves.toBe(2);
+    await page.getByTestId("batch-post").click();
+    await expect.poll(() => page.getByTestId("acc-balance").textContent()).toBe("-900 ج");
+
+    // Deleting the box goes through the deletion prompt and leaves an audit record.
+    await page.getByTestId("delete-box").click();
+    await page.getByTestId("delete-reason").fill("حساب تجربة");
+    await page.getByRole("button", { name: "تأكيد الحذف" }).click();
+    await expect
+      .poll(async () => ((await readKey(page, "acct.cash.v1")) as unknown[]).length)
+      .toBe(0);
+    const audit = (await readKey(page, "acct.aud.v1")) as { kind: string; what: string }[];
+    expect(audit.at(-1)).toMatchObject({ kind: "cash", what: "حذف حساب خزينة الخزينة" });
+  });
+});

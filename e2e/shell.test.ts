@@ -62,9 +62,9 @@ describe("the start screen", () => {
     ],
     [
       "without a user the first existing fallback screen shows",
-      { screens: ["cash", "home"] },
-      "home",
-      "العملاء",
+      { screens: ["home"] },
+      "tre",
+      "الخزنة",
     ],
   ])("%s", async (_case, plan, screen, crumb) => {
     const page = await openSeeded({ [PROBE]: plan });
@@ -76,10 +76,10 @@ describe("the start screen", () => {
     }
   });
 
-  it("the real application starts on its first start-list screen, the customers", async () => {
+  it("the real application starts on its first start-list screen, the treasury", async () => {
     const page = await browser.newPage();
     await openApp(page);
-    expect(await shownScreen(page)).toBe("home");
+    expect(await shownScreen(page)).toBe("tre");
     expect(await page.locator("[data-nav-link='hc']").textContent()).toBe("مركز الفحص والصحة");
     expect(await page.getByTestId("header-subtitle").textContent()).toBe("كلفورا · 1 عميل، 0 مورد");
   });
@@ -87,35 +87,36 @@ describe("the start screen", () => {
 
 describe("the back stack", () => {
   it("back closes an item view, then returns to the previous screen", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home", "cash"] } });
-    expect(await shownScreen(page)).toBe("home");
-    await page.locator("[data-nav-link='cash']").click();
-    expect(await shownScreen(page)).toBe("cash");
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"] } });
+    const start = await shownScreen(page);
+    await page.locator("[data-nav-link='wgh']").click();
+    expect(await shownScreen(page)).toBe("wgh");
     await page.getByRole("button", { name: "افتح العنصر" }).click();
     await page.getByTestId("probe-item").waitFor();
     await pressBack(page);
     await page.getByTestId("probe-item").waitFor({ state: "detached" });
-    expect(await shownScreen(page)).toBe("cash");
+    expect(await shownScreen(page)).toBe("wgh");
     await page.waitForTimeout(350);
     await page.keyboard.press("Alt+ArrowLeft");
-    await page.waitForFunction(() => document.querySelector("[data-screen='home']"));
+    await page.waitForFunction((id) => document.querySelector(`[data-screen='${id}']`), start);
     await page.waitForTimeout(400);
     expect(await page.getByTestId("back").isDisabled()).toBe(true);
   });
 
   it("a dialog closed by its own button consumes one history state; the next back goes to the previous screen", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home", "cash"] } });
-    const start = await page.evaluate(() => history.length);
-    await page.locator("[data-nav-link='cash']").click();
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"] } });
+    const start = await shownScreen(page);
+    const states = await page.evaluate(() => history.length);
+    await page.locator("[data-nav-link='wgh']").click();
     await page.getByRole("button", { name: "افتح نافذة" }).click();
     await page.getByTestId("probe-dialog").waitFor();
-    expect(await page.evaluate(() => history.length)).toBe(start + 2);
+    expect(await page.evaluate(() => history.length)).toBe(states + 2);
     await page.getByRole("button", { name: "تمام" }).click();
     await page.getByTestId("probe-dialog").waitFor({ state: "detached" });
     await page.waitForTimeout(100);
-    expect(await shownScreen(page)).toBe("cash");
+    expect(await shownScreen(page)).toBe("wgh");
     await pressBack(page);
-    await page.waitForFunction(() => document.querySelector("[data-screen='home']"));
+    await page.waitForFunction((id) => document.querySelector(`[data-screen='${id}']`), start);
     // Nothing stale is left: one more press finds the stack empty and changes nothing.
     await page.waitForTimeout(400);
     expect(await page.getByTestId("back").isDisabled()).toBe(true);
@@ -125,8 +126,8 @@ describe("the back stack", () => {
 
 describe("Escape", () => {
   it("closes only the top-most of two open panels", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home", "cash"] } });
-    await page.locator("[data-nav-link='cash']").click();
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"] } });
+    await page.locator("[data-nav-link='wgh']").click();
     await page.getByRole("button", { name: "افتح العنصر" }).click();
     await page.getByTestId("probe-item").waitFor();
     // The drawer's backdrop covers the screen; the dialog opens over it from the screen's button.
@@ -139,7 +140,7 @@ describe("Escape", () => {
     expect(await page.getByTestId("probe-item").isVisible()).toBe(true);
     await page.keyboard.press("Escape");
     await page.getByTestId("probe-item").waitFor({ state: "detached" });
-    expect(await shownScreen(page)).toBe("cash");
+    expect(await shownScreen(page)).toBe("wgh");
   });
 });
 
@@ -179,19 +180,20 @@ describe("error capture", () => {
   it("a screen that fails to draw shows the recovery screen; رجوع brings the main screen back with data untouched", async () => {
     const settings = { vat: 14, company: { name: "شركة النور" } };
     const page = await openSeeded(
-      { [PROBE]: { screens: ["home", "cash"], throws: ["cash"] }, "acct.set.v1": settings },
+      { [PROBE]: { screens: ["home", "wgh"], throws: ["wgh"] }, "acct.set.v1": settings },
       { "kv.bk.go": "1" },
     );
-    await page.locator("[data-nav-link='cash']").click();
+    const start = await shownScreen(page);
+    await page.locator("[data-nav-link='wgh']").click();
     const failure = page.getByTestId("render-failure");
     await failure.waitFor();
     expect(await failure.getByRole("heading").textContent()).toBe("حصلت مشكلة في الشاشة دي");
     expect(await failure.innerText()).toContain(
       "بياناتك سليمة ومتحفظة زي ما هي. دوس رجوع وكمّل شغل.",
     );
-    expect(await failure.locator("pre").textContent()).toBe("probe screen cash failed to draw");
+    expect(await failure.locator("pre").textContent()).toBe("probe screen wgh failed to draw");
     await failure.getByRole("button", { name: "رجوع" }).click();
-    await page.waitForFunction(() => document.querySelector("[data-screen='home']"));
+    await page.waitForFunction((id) => document.querySelector(`[data-screen='${id}']`), start);
     const after = await page.evaluate(() => ({
       set: JSON.parse(localStorage.getItem("acct.set.v1") ?? "null"),
       tab: sessionStorage.getItem("kv.bk.go"),
@@ -244,7 +246,7 @@ describe("inside the phone shell", () => {
 
 describe("keyboard shortcuts", () => {
   it("Ctrl+K and / focus the quick search; Alt+1 and Alt+2 open the first links", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home", "cash", "chq"] } });
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh", "chq"] } });
     const focused = () => page.evaluate(() => document.activeElement?.getAttribute("data-testid"));
     await page.keyboard.press("Control+k");
     expect(await focused()).toBe("quick-search");
@@ -255,10 +257,13 @@ describe("keyboard shortcuts", () => {
     await page.keyboard.press("Enter");
     expect(await shownScreen(page)).toBe("chq");
     await page.locator("main").click({ position: { x: 5, y: 5 } });
+    const links = await page
+      .locator("[data-nav-link]")
+      .evaluateAll((all) => all.slice(0, 2).map((link) => link.getAttribute("data-nav-link")));
     await page.keyboard.press("Alt+2");
-    expect(await shownScreen(page)).toBe("cash");
+    expect(await shownScreen(page)).toBe(links[1]);
     await page.keyboard.press("Alt+1");
-    expect(await shownScreen(page)).toBe("home");
+    expect(await shownScreen(page)).toBe(links[0]);
     await page.keyboard.press("/");
     expect(await focused()).toBe("quick-search");
   });
@@ -266,7 +271,7 @@ describe("keyboard shortcuts", () => {
 
 describe("the More screen", () => {
   it("stars a screen into the favourites and keeps it after a reload", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home", "cash"] } });
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"] } });
     await page.locator("[data-nav-link='more']").click();
     const more = page.getByTestId("more-screen");
     await more.getByText("اضغط النجمة ☆ على أي قسم عشان يظهر هنا فوق وتوصله بسرعة.").waitFor();
@@ -286,6 +291,7 @@ describe("the data table", () => {
   it("draws only the rows in view of 10,000 and scrolls to the last one", async () => {
     // A stand-in screen: the probe only fills ids that no real screen has registered.
     const page = await openSeeded({ [PROBE]: { screens: ["pos"], table: 10_000 } });
+    await page.locator("[data-nav-link='pos']").click();
     const body = page.getByTestId("table-body");
     await body.waitFor();
     const drawn = () => body.locator("[role='row']").count();

@@ -4,12 +4,21 @@
 
 export type Rows = string[][];
 
-/** The file's text: UTF-8 when it decodes cleanly, else Windows-1256. */
+/**
+ * The file's text: UTF-16 when it starts with that byte-order mark, UTF-8 when it decodes
+ * cleanly, else Windows-1256.
+ */
 export function decodeText(bytes: Uint8Array): string {
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder("utf-16le").decode(bytes);
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder("utf-16be").decode(bytes);
   try {
     return new TextDecoder("utf-8", { fatal: true }).decode(bytes).replace(/^\uFEFF/, "");
   } catch {
-    return new TextDecoder("windows-1256").decode(bytes);
+    try {
+      return new TextDecoder("windows-1256").decode(bytes);
+    } catch {
+      return new TextDecoder().decode(bytes);
+    }
   }
 }
 

@@ -1,8 +1,9 @@
 // Reader of Office Open XML workbooks (.xlsx, .xlsm): the ZIP container is read from its
 // central directory, members are inflated with the platform's raw DEFLATE stream, and each
 // sheet becomes rows of cell texts (numbers, dates included, as their stored text).
+import { MAX_ROWS, type Sheet } from "./sheet";
 
-export type Rows = string[][];
+const MAX_COLUMNS = 2_000;
 
 function u16(b: Uint8Array, at: number): number {
   return b[at]! | (b[at + 1]! << 8);
@@ -19,7 +20,7 @@ async function inflateRaw(data: Uint8Array): Promise<Uint8Array> {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-/** The members of a ZIP file by name; throws when it is not one. */
+/** The members of a ZIP file by name; throws "zip" when it has no end-of-directory record. */
 export async function unzip(bytes: Uint8Array): Promise<Map<string, Uint8Array>> {
   let end = -1;
   for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 65_557); i--) {
@@ -28,13 +29,13 @@ export async function unzip(bytes: Uint8Array): Promise<Map<string, Uint8Array>>
       break;
     }
   }
-  if (end < 0) throw new Error("not a zip file");
+  if (end < 0) throw new Error("zip");
   const count = u16(bytes, end + 10);
   let at = u32(bytes, end + 16);
   const files = new Map<string, Uint8Array>();
   const names = new TextDecoder();
   for (let n = 0; n < count; n++) {
-    if (u32(bytes, at) !== 0x02014b50) throw new Error("bad central directory");
+    if (u32(bytes, at) !== 0x02014b50) break;
     const method = u16(bytes, at + 10);
     const size = u32(bytes, at + 20);
     const nameLength = u16(bytes, at + 28);
@@ -44,8 +45,7 @@ export async function unzip(bytes: Uint8Array): Promise<Map<string, Uint8Array>>
     const name = names.decode(bytes.subarray(at + 46, at + 46 + nameLength));
     const dataAt = local + 30 + u16(bytes, local + 26) + u16(bytes, local + 28);
     const raw = bytes.subarray(dataAt, dataAt + size);
-    if (method === 0) files.set(name, raw);
-    else if (method === 8) files.set(name, await inflateRaw(raw));
+    files.set(name, method === 0 ? raw : await inflateRaw(raw));
     at += 46 + nameLength + extraLength + commentLength;
   }
   return files;
@@ -87,8 +87,8 @@ function attribute(tag: string, name: string): string | undefined {
   return new RegExp(`\\s${name}="([^"]*)"`).exec(tag)?.[1];
 }
 
-function sheetRows(xml: string, shared: readonly string[]): Rows {
-  const rows: Rows = [];
+function sheetRows(xml: string, shared: readonly string[]): string[][] {
+  const rows: string[][] = [];
   for (const rowMatch of xml.matchAll(/<row\b[^>]*?(?:\/>|>([\s\S]*?)<\/row>)/g)) {
     const row: string[] = [];
     for (const cell of (rowMatch[1] ?? "").matchAll(/<c\b([^>]*?)(?:\/>|>([\s\S]*?)<\/c>)/g)) {
@@ -96,22 +96,25 @@ function sheetRows(xml: string, shared: readonly string[]): Rows {
       const body = cell[2] ?? "";
       const ref = attribute(attrs, "r");
       const col = ref ? columnIndex(ref) : row.length;
+      if (col >= MAX_COLUMNS) continue;
       const type = attribute(attrs, "t");
       const value = /<v>([\s\S]*?)<\/v>/.exec(body)?.[1];
       let text = "";
       if (type === "s") text = shared[Number(value)] ?? "";
       else if (type === "inlineStr") text = itemText(body);
       else if (value !== undefined) text = xmlText(value);
+      if (text === "") continue;
       while (row.length < col) row.push("");
       row[col] = text;
     }
-    rows.push(row);
+    if (row.length) rows.push(row);
+    if (rows.length >= MAX_ROWS) break;
   }
-  return rows.filter((r) => r.some((c) => c.trim() !== ""));
+  return rows;
 }
 
-/** Every sheet of the workbook, in the workbook's order, as rows of cell texts. */
-export async function readXlsx(bytes: Uint8Array): Promise<Rows[]> {
+/** Every sheet of the workbook that has rows, in the workbook's order. */
+export async function readXlsx(bytes: Uint8Array): Promise<Sheet[]> {
   const files = await unzip(bytes);
   const text = (name: string) => {
     const data = files.get(name);
@@ -124,13 +127,19 @@ export async function readXlsx(bytes: Uint8Array): Promise<Rows[]> {
   for (const rel of text("xl/_rels/workbook.xml.rels").matchAll(/<Relationship\b[^>]*>/g)) {
     const id = attribute(rel[0], "Id");
     const target = attribute(rel[0], "Target");
-    if (id && target) targets.set(id, target.startsWith("/") ? target.slice(1) : "xl/" + target);
+    if (id && target) targets.set(id, target.replace(/^\//, ""));
   }
-  const sheets: Rows[] = [];
+  const sheets: Sheet[] = [];
+  let n = 0;
   for (const sheet of text("xl/workbook.xml").matchAll(/<sheet\b[^>]*>/g)) {
+    n++;
     const id = attribute(sheet[0], "r:id");
-    const path = id ? targets.get(id) : undefined;
-    if (path) sheets.push(sheetRows(text(path), shared));
+    const target = (id && targets.get(id)) || "worksheets/sheet" + n + ".xml";
+    const path = target.startsWith("xl/") ? target : "xl/" + target;
+    if (!files.has(path)) continue;
+    const rows = sheetRows(text(path), shared);
+    const name = attribute(sheet[0], "name");
+    if (rows.length) sheets.push({ name: name ? xmlText(name) : "ورقة " + n, rows });
   }
   return sheets;
 }

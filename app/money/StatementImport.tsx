@@ -1,8 +1,7 @@
 // Importing a statement file into the shown box: read, preview with the duplicates marked,
 // confirm, then append the new rows in one posting. A failed read changes nothing.
 import { useState } from "react";
-import { decodeText, readDelimited } from "../assistant/delimited";
-import { readXlsx } from "../assistant/xlsx";
+import { readTables } from "../assistant/tables";
 import { currencySymbol } from "../accounts/currency";
 import { Button, Callout, toast } from "../core/ui";
 import { moneyText } from "../core/values";
@@ -28,10 +27,8 @@ export function StatementImport({ box }: { box: CashBox }) {
   const read = async (file: File) => {
     try {
       const bytes = new Uint8Array(await file.arrayBuffer());
-      const sheets = /\.xls[xm]$/i.test(file.name)
-        ? await readXlsx(bytes)
-        : [readDelimited(decodeText(bytes))];
-      const rows = readStatementRows(sheets);
+      const sheets = await readTables(bytes, file.name);
+      const rows = readStatementRows(sheets.map((sheet) => sheet.rows));
       if (typeof rows === "string") return toast(rows);
       setConfirming(false);
       setLoaded({ file: file.name, rows });
@@ -53,7 +50,7 @@ export function StatementImport({ box }: { box: CashBox }) {
         استيراد من إكسل
         <input
           type="file"
-          accept=".xlsx,.xlsm,.csv"
+          accept=".xlsx,.xlsm,.xls,.csv"
           className="sr-only"
           data-testid="import-file"
           onChange={(event) => {

@@ -92,6 +92,23 @@ import {
   starEntry,
 } from "./cashSet";
 import { StatementImport } from "./StatementImport";
+import {
+  PDF_FAILED,
+  PDF_TITLE,
+  dayOfInput,
+  sheetDocument,
+  sheetPdfFile,
+  sheetView,
+  sheetWorkbookFile,
+  sheetWorkbookName,
+  sheetWorkbookRows,
+} from "./cashSheet";
+import { currentBrand } from "../core/brand";
+import { paintDocument } from "../export/document-painter";
+import { shareFile } from "../export/handover";
+import { sharePdf } from "../export/pdf-share";
+import { MSG_PREPARING_PDF } from "../export/report-pdf";
+import { spreadsheetXml } from "../export/spreadsheet";
 
 type Tab = "ov" | "sh" | "vch" | "mov" | "acc" | "rec";
 
@@ -465,13 +482,6 @@ function BoxChips({
   );
 }
 
-function dayOfInput(value: string): number | null {
-  if (!value) return null;
-  const [y, m, d] = value.split("-").map(Number);
-  if (!y || !m || !d) return null;
-  return Date.UTC(y, m - 1, d) / 86_400_000;
-}
-
 function StatementSheet({ boxes }: { boxes: readonly CashBox[] }) {
   const [chosen, setChosen] = useState("");
   const [search, setSearch] = useState("");
@@ -480,25 +490,27 @@ function StatementSheet({ boxes }: { boxes: readonly CashBox[] }) {
   const [quick, setQuick] = useState({ d: todayDate(), t: "", inn: "", out: "" });
   const box = boxes.find((b) => b.id === chosen) ?? boxes[0];
   if (!box) return <Callout>أنشئ خزنة أو بنك أو محفظة الأول من «نظرة عامة».</Callout>;
-  const running = boxRunningBalances(box);
-  const fromDay = dayOfInput(from);
-  const toDay = dayOfInput(to);
-  const rows = box.e
-    .map((entry, i) => ({ entry, bal: running[i]! }))
-    .filter(({ entry }) => {
-      if (search && !entry.t.includes(search)) return false;
-      const day = readEntryDate(entry.d);
-      if (day === null) return true;
-      if (fromDay !== null && day < fromDay) return false;
-      if (toDay !== null && day > toDay) return false;
-      return true;
-    });
-  let inn = 0;
-  let out = 0;
-  for (const { entry } of rows) {
-    inn = Math.floor((inn + entry.inn) * 100 + 0.5) / 100;
-    out = Math.floor((out + entry.out) * 100 + 0.5) / 100;
-  }
+  const view = sheetView(box, { search, from: dayOfInput(from), to: dayOfInput(to) });
+  const { rows, inn, out } = view;
+  const curName = currencyName(box.cur);
+  const exportExcel = async () => {
+    const xml = spreadsheetXml(sheetWorkbookName(box), sheetWorkbookRows(box, view, curName));
+    toast(await shareFile(sheetWorkbookFile(box), "application/vnd.ms-excel", xml));
+  };
+  const exportPdf = async () => {
+    toast(MSG_PREPARING_PDF);
+    const now = new Date();
+    let bytes: Uint8Array;
+    try {
+      bytes = await paintDocument(
+        sheetDocument(box, view, curName, { search, from, to }, now),
+        currentBrand(),
+      );
+    } catch {
+      return toast(PDF_FAILED);
+    }
+    toast(await sharePdf(sheetPdfFile(box, now), bytes, PDF_TITLE));
+  };
   const add = () => {
     const entry = quickAddEntry(quick);
     if (!entry) return;
@@ -607,6 +619,14 @@ function StatementSheet({ boxes }: { boxes: readonly CashBox[] }) {
           ))}
         </tbody>
       </table>
+      <div className="flex flex-wrap gap-2">
+        <Button onClick={() => void exportExcel()} data-testid="sheet-excel">
+          تصدير الكشف إكسل
+        </Button>
+        <Button onClick={() => void exportPdf()} data-testid="sheet-pdf">
+          تصدير الكشف PDF
+        </Button>
+      </div>
       <StatementImport box={box} />
     </div>
   );

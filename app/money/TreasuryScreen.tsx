@@ -25,7 +25,6 @@ import { convert } from "../accounts/rates";
 import { currencyName, currencySymbol, currencyTables } from "../accounts/currency";
 import {
   moneyText,
-  readEntryDate,
   readNumber,
   searchKey,
   signedMoneyText,

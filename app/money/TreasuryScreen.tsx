@@ -23,13 +23,7 @@ import { ratesSet } from "../accounts/ratesSet";
 import { readRateRecords } from "../accounts/ratesView";
 import { convert } from "../accounts/rates";
 import { currencyName, currencySymbol, currencyTables } from "../accounts/currency";
-import {
-  moneyText,
-  readNumber,
-  searchKey,
-  signedMoneyText,
-  todayDate,
-} from "../core/values";
+import { moneyText, readNumber, searchKey, signedMoneyText, todayDate } from "../core/values";
 import {
   BOX_TYPES,
   BOX_TYPE_FORM_LABELS,

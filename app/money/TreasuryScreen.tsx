@@ -23,7 +23,14 @@ import { ratesSet } from "../accounts/ratesSet";
 import { readRateRecords } from "../accounts/ratesView";
 import { convert } from "../accounts/rates";
 import { currencyName, currencySymbol, currencyTables } from "../accounts/currency";
-import { moneyText, readNumber, searchKey, signedMoneyText, todayDate } from "../core/values";
+import {
+  moneyText,
+  readNumber,
+  searchKey,
+  shortDateText,
+  signedMoneyText,
+  todayDate,
+} from "../core/values";
 import {
   BOX_TYPES,
   BOX_TYPE_FORM_LABELS,
@@ -63,6 +70,7 @@ import {
   PERIOD_LABELS,
   balanceSheet,
   movementReport,
+  movementsHeading,
   todaysMovements,
   totalsByCurrency,
 } from "./cashReports";
@@ -98,10 +106,13 @@ import {
 } from "./cashSheet";
 import { currentBrand } from "../core/brand";
 import { paintDocument } from "../export/document-painter";
-import { shareFile } from "../export/handover";
+import { printPage, shareFile } from "../export/handover";
 import { sharePdf } from "../export/pdf-share";
 import { MSG_PREPARING_PDF } from "../export/report-pdf";
 import { spreadsheetXml } from "../export/spreadsheet";
+
+/** Marks the page while the movements report is printed. */
+const PRINT_CLASS = "pay-print";
 
 type Tab = "ov" | "sh" | "vch" | "mov" | "acc" | "rec";
 
@@ -641,9 +652,32 @@ function Movements({ boxes }: { boxes: readonly CashBox[] }) {
     [boxes, filter, range],
   );
   const all = !filter.box;
+  const heading = movementsHeading(boxes, {
+    ...filter,
+    from: dayOfInput(range.from),
+    to: dayOfInput(range.to),
+  });
+  const print = () => {
+    const root = document.documentElement;
+    root.classList.add(PRINT_CLASS);
+    window.setTimeout(() => {
+      try {
+        printPage("تقرير الخزينة " + shortDateText(new Date()));
+      } finally {
+        window.setTimeout(() => root.classList.remove(PRINT_CLASS), 800);
+      }
+    }, 100);
+  };
+  const brand = currentBrand();
   return (
     <div className="flex flex-col gap-4" data-testid="movements">
-      <div className="grid grid-cols-1 gap-3 sm:grid-cols-4">
+      <header className="hidden text-center print:block" data-testid="mov-heading">
+        <p className="text-lg font-bold">{brand.name}</p>
+        {brand.line && <p>{brand.line}</p>}
+        <p className="font-bold">{heading.title}</p>
+        <p>{heading.period}</p>
+      </header>
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-4 print:hidden">
         <Field label="الحساب">
           {({ id }) => (
             <Select
@@ -700,7 +734,7 @@ function Movements({ boxes }: { boxes: readonly CashBox[] }) {
         </Field>
       </div>
       {filter.period === "r" && (
-        <div className="grid grid-cols-2 gap-3 sm:max-w-md">
+        <div className="grid grid-cols-2 gap-3 sm:max-w-md print:hidden">
           <Field label="من">
             {({ id }) => (
               <TextInput
@@ -780,6 +814,9 @@ function Movements({ boxes }: { boxes: readonly CashBox[] }) {
       {report.count > MOVEMENT_LIMIT && (
         <p className="text-mute">معروض أول 400 حركة. ضيّق الفلتر لو عايز الباقي.</p>
       )}
+      <Button className="w-fit print:hidden" onClick={print} data-testid="mov-print">
+        طباعة تقرير الحركات / PDF
+      </Button>
     </div>
   );
 }
@@ -1352,7 +1389,7 @@ function Treasury({ start }: { start: Tab }) {
   const current = tabs.includes(tab) ? tab : "ov";
   return (
     <div className="flex flex-col gap-4" data-testid="treasury">
-      <div className="flex flex-wrap gap-2" role="tablist">
+      <div className="flex flex-wrap gap-2 print:hidden" role="tablist">
         {tabs.map((t) => (
           <button
             key={t}

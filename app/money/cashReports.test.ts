@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
+import { dayNumber } from "../core/values";
 import type { CashBox, CashEntry } from "./cash";
 import {
   type MovementFilter,
   balanceSheet,
   expenseSummary,
   movementReport,
+  movementsHeading,
   todaysMovements,
   totalsByCurrency,
 } from "./cashReports";
@@ -84,8 +86,8 @@ describe("movements report", () => {
   });
 
   it("a range counts calendar days inclusively at both ends", () => {
-    const from = Date.UTC(2026, 1, 1) / 86_400_000;
-    const to = Date.UTC(2026, 1, 28) / 86_400_000;
+    const from = dayNumber(2026, 2, 1);
+    const to = dayNumber(2026, 2, 28);
     const report = movementReport([till, bank], { ...filter, period: "r", from, to }, NOW);
     expect(report.rows.map((m) => m.entry.d)).toEqual(["28/2/2026", "1/2/2026"]);
   });
@@ -101,6 +103,20 @@ describe("movements report", () => {
     expect(search.count).toBe(2);
     const cat = movementReport([till, bank], { ...filter, period: "a", search: "إيجار" }, NOW);
     expect(cat.count).toBe(1);
+  });
+
+  it.each([
+    [{ period: "m" }, "تقرير حركة الخزينة", "آخر 31 يوم"],
+    [{ period: "t", box: "k2", dir: "in" }, "كشف حساب: بنك مصر", "النهارده • داخل بس"],
+    [{ period: "a", dir: "out" }, "تقرير حركة الخزينة", "كل الفترات • خارج بس"],
+    [
+      { period: "r", from: dayNumber(2026, 2, 1) },
+      "تقرير حركة الخزينة",
+      "من 01/02/2026 إلى النهارده",
+    ],
+    [{ period: "r", to: dayNumber(2026, 3, 5) }, "تقرير حركة الخزينة", "من البداية إلى 05/03/2026"],
+  ] as const)("printed heading for %j", (change, title, period) => {
+    expect(movementsHeading([till, bank], { ...filter, ...change })).toEqual({ title, period });
   });
 
   it("lists at most 400 rows but counts them all", () => {

@@ -2,7 +2,7 @@
 // boxes, today's movements, the movements report with its period and opening balance, and the
 // expenses summary. Dates are read with the entry date reader and compared as calendar days;
 // entry texts are never compared as dates.
-import { dayOf, readEntryDate, round2 } from "../core/values";
+import { dayOf, dayParts, readEntryDate, round2 } from "../core/values";
 import { type CashBox, type CashEntry, OPENING_TEXT, boxBalance, boxRunningBalances } from "./cash";
 
 export interface CurrencyTotal {
@@ -235,6 +235,35 @@ export function movementReport(
   };
 }
 
+function dayMonthYear(day: number): string {
+  const p = dayParts(day);
+  return `${String(p.day).padStart(2, "0")}/${String(p.month).padStart(2, "0")}/${p.year}`;
+}
+
+/** The printed report's title and period line. */
+export function movementsHeading(
+  boxes: readonly CashBox[],
+  filter: MovementFilter,
+): { title: string; period: string } {
+  const box = filter.box ? boxes.find((b) => b.id === filter.box) : undefined;
+  const period: Readonly<Record<Period, string>> = {
+    t: "النهارده",
+    w: "آخر 7 أيام",
+    m: "آخر 31 يوم",
+    r:
+      "من " +
+      (filter.from === null ? "البداية" : dayMonthYear(filter.from)) +
+      " إلى " +
+      (filter.to === null ? "النهارده" : dayMonthYear(filter.to)),
+    a: "كل الفترات",
+  };
+  const direction = { all: "", in: " • داخل بس", out: " • خارج بس" }[filter.dir];
+  return {
+    title: box ? "كشف حساب: " + box.name : "تقرير حركة الخزينة",
+    period: period[filter.period] + direction,
+  };
+}
+
 export const MONTHS = [
   "يناير",
   "فبراير",
@@ -259,7 +288,7 @@ export interface ExpenseSummary {
 
 /** Month of a day number, 1–12. */
 function monthOf(day: number): number {
-  return new Date(day * 86_400_000).getUTCMonth() + 1;
+  return dayParts(day).month;
 }
 
 /** Every outflow with a category, in every box; `month` 0 for all, else 1–12. */

@@ -1,7 +1,7 @@
 // Importing a bank or cash statement from a spreadsheet into one box: find the header row,
 // read each row as date, description, in and out, and leave out rows the box already has.
 import { type CashBox, type CashEntry, lenientAmount } from "./cash";
-import { recordId, round2 } from "../core/values";
+import { dayText, recordId, round2 } from "../core/values";
 
 export type Sheet = readonly (readonly string[])[];
 
@@ -36,8 +36,8 @@ export interface ImportRow {
 export function importDate(cell: string): string {
   const text = cell.trim();
   if (/^\d{5}(\.\d+)?$/.test(text)) {
-    const date = new Date((Math.floor(Number(text)) - 25569) * 86_400_000);
-    return `${date.getUTCDate()}/${date.getUTCMonth() + 1}/${date.getUTCFullYear()}`;
+    // Day 25569 of the spreadsheet calendar is 1 January 1970, day 0 of the calendar here.
+    return dayText(Math.floor(Number(text)) - 25569);
   }
   return text.replace(/^0(?=\d)/, "");
 }

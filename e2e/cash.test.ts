@@ -172,6 +172,9 @@ describe("the treasury", () => {
       "تقرير حركة الخزينةكل الفترات",
     );
     await page.screenshot({ path: SHOTS + "cash-movements.png", fullPage: true });
+    await page.emulateMedia({ media: "print" });
+    await page.screenshot({ path: SHOTS + "cash-movements-print.png", fullPage: true });
+    await page.emulateMedia({ media: "screen" });
 
     await openScreen(page, "tre");
     await page.screenshot({ path: SHOTS + "cash-tre.png", fullPage: true });

@@ -179,6 +179,7 @@ describe("the app in WebKitGTK", () => {
         run,
         commitAfterMs: 300 + Math.random() * 1000,
         killAfterMs: Math.random() * 1000,
+        oldChanges: false,
       });
       expected = joined(expected, survivors);
       await trial.afterKill();

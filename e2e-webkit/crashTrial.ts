@@ -47,12 +47,13 @@ const BURST = `const [run, part, keys, party, done] = arguments;
     await trial.large.ready;
     for (let i = 0; trial.part === part; i++) {
       const tag = run + "-" + part + "-" + i;
-      const change = { t: Date.now(), name: "", entry: "", stamp: run * 1000000 + part * 100000 + i };
+      const change = { t: 0, name: "", entry: "", stamp: run * 1000000 + part * 100000 + i };
       if (window.__kvPost.addCustomer("تجربة " + tag) === "") change.name = "تجربة " + tag;
       const entry = { id: "e-trial-" + tag, d: "5/3/2026", t: "قيد " + tag, db: 1, cr: 0, qi: 0, qo: 0, p: 0 };
       if (window.__kvPost.postEntry(party, entry) === "") change.entry = entry.id;
       trial.large.set({ stamp: change.stamp });
       trial.small.set({ stamp: change.stamp });
+      change.t = Date.now();
       trial.log.push(change);
       await new Promise((next) => setTimeout(next, 10));
     }
@@ -89,11 +90,11 @@ const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 export async function growLedger(session: WebDriver, count: number): Promise<void> {
   const refusal = await session.executeAsyncScript<string>(
     `const [party, count, done] = arguments;
-     for (let i = 0; i < count; i++) {
-       const refusal = window.__kvPost.postEntry(party, { id: "e-large-" + i, d: "1/2/2026",
-         t: "فاتورة مبيعات رقم " + i, db: 100 + i, cr: i % 3 ? 0 : 50, qi: 0, qo: 0, p: 0 });
-       if (refusal) return done(refusal);
-     }
+     const entries = Array.from({ length: count }, (_, i) => ({ id: "e-large-" + i,
+       d: "1/2/2026", t: "فاتورة مبيعات رقم " + i, db: 100 + i, cr: i % 3 ? 0 : 50,
+       qi: 0, qo: 0, p: 0 }));
+     const refusal = window.__kvPost.postEntries(party, entries);
+     if (refusal) return done(refusal);
      window.__kvFlush().then(() => done(""), (error) => done(String(error)));`,
     LEDGER_PARTY,
     count,
@@ -141,11 +142,14 @@ export interface TrialPlan {
   readonly commitAfterMs?: number;
   /** Then the burst runs on for this long before the host is killed. */
   readonly killAfterMs: number;
+  /** Whether the changes older than a second at the kill count as ones that must survive. */
+  readonly oldChanges: boolean;
 }
 
 /**
  * Runs a burst in the started host and kills the host in its midst. Gives what must survive:
- * every change committed by the planned commit and every change older than a second.
+ * every change committed by the planned commit and, if the plan says so, every change older
+ * than a second (a matter of the store's timing, so only the bench counts them).
  */
 export async function burstAndKill(session: WebDriver, plan: TrialPlan): Promise<Expected> {
   let expected = NOTHING;
@@ -158,7 +162,7 @@ export async function burstAndKill(session: WebDriver, plan: TrialPlan): Promise
   }
   await session.executeAsyncScript(BURST, plan.run, part, COUNTER_KEYS, LEDGER_PARTY);
   await sleep(plan.killAfterMs);
-  const old = await logged(session, OLD_CHANGE_MS, false);
+  const old = plan.oldChanges ? await logged(session, OLD_CHANGE_MS, false) : NOTHING;
   killHosts();
   return joined(expected, old);
 }

@@ -152,8 +152,9 @@ describe("the app in WebKitGTK", () => {
     );
 
     // Both windows live in the first process, which outlives the driven window's close; both
-    // changes are committed, so ending the process ends both copies without a loss.
-    await opened.page.quit();
+    // changes are committed, so ending the process ends both copies without a loss. The
+    // driver may find its window already gone by the time it ends the session.
+    await opened.page.quit().catch(() => undefined);
     killHosts();
     await hostsGone();
     await webkit?.stop();

@@ -13,6 +13,7 @@ import {
   addCustomer,
   closeHost,
   customerNames,
+  endSession,
   flush,
   hostsGone,
   killHosts,
@@ -152,9 +153,8 @@ describe("the app in WebKitGTK", () => {
     );
 
     // Both windows live in the first process, which outlives the driven window's close; both
-    // changes are committed, so ending the process ends both copies without a loss. The
-    // driver may find its window already gone by the time it ends the session.
-    await opened.page.quit().catch(() => undefined);
+    // changes are committed, so ending the process ends both copies without a loss.
+    await endSession(opened.page);
     killHosts();
     await hostsGone();
     await webkit?.stop();

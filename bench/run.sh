@@ -4,19 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe="${1:-build/Kelvora}"
-# The store figures are read through the test tree's store probe.
+# The store figures and the crash trial go through the test tree's probes and the test build's
+# automation switch.
 test_exe="${2:-build-test/Kelvora}"
+export KELVORA_HOST="$test_exe"
 
-echo "== start-up"
+echo "== start-up (the app against a trivial installed page)"
 bench/startup.sh "$exe" 5
 
-echo "== keyed store"
-home="$(mktemp -d)"
-HOME="$home" XDG_CONFIG_HOME="$home/.config" "$test_exe" >/dev/null 2>&1 &
-host=$!
-trap 'kill "$host" 2>/dev/null || true; rm -rf "$home"' EXIT
-for _ in $(seq 1 100); do
-  curl -sf http://127.0.0.1:38417/__ver >/dev/null && break
-  sleep 0.1
-done
-node bench/store-bench.mjs
+echo "== keyed store (Chromium and WebKitGTK)"
+node bench/ts.mjs bench/store-bench.ts
+
+echo "== crash trial (WebKitGTK)"
+node bench/ts.mjs bench/crash-trial.ts

@@ -1,25 +1,31 @@
 // The app in the engine users run: WebKitGTK in the test build of the host, driven through
 // WebDriver. Each session is a real start of the host on its own home folder, so its
 // IndexedDB lives in the engine's own data folder and a new session is a restart.
+import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
 import { afterEach, describe, expect, it } from "vitest";
 import {
+  HOST,
   Home,
   WebKitDriver,
   addCustomer,
   closeHost,
   customerNames,
+  endSession,
   flush,
+  hostsGone,
   killHosts,
   pageErrors,
   until,
 } from "./driver";
+import { CrashHome, NOTHING, burstAndKill, growLedger, inspect, joined } from "./crashTrial";
 
 let home: Home | undefined;
 let webkit: WebKitDriver | undefined;
 let session: WebDriver | undefined;
+let trial: CrashHome | undefined;
 
 async function start(): Promise<WebDriver> {
   home ??= new Home();
@@ -34,7 +40,38 @@ async function restart(): Promise<WebDriver> {
   return start();
 }
 
+interface TwoCopies {
+  readonly page: WebDriver;
+  /** The window the second copy handed to the first process. */
+  readonly other: string;
+}
+
+/** Starts the host, then a second copy of it, which hands its window to the first process. */
+async function startTwoCopies(): Promise<TwoCopies> {
+  const page = await start();
+  const second = spawn(HOST, [], { env: home!.env, stdio: "ignore" });
+  const exit = await new Promise<number | null>((done) => second.on("exit", done));
+  expect(exit).toBe(0);
+  const other = await until("the second window", () =>
+    page.executeScript<string | undefined>("return window.__kvWindows.others[0];"),
+  );
+  return { page, other };
+}
+
+/** Has the second window carry out an order and gives its answer. */
+async function inOther(copies: TwoCopies, order: "add" | "names", name?: string) {
+  return copies.page.executeAsyncScript<unknown>(
+    `const [to, order, name, done] = arguments;
+     window.__kvWindows.ask(to, order, name).then(done);`,
+    copies.other,
+    order,
+    name,
+  );
+}
+
 afterEach(async () => {
+  await trial?.stop();
+  trial = undefined;
   if (session) await closeHost(session).catch(() => undefined);
   await webkit?.stop();
   home?.remove();
@@ -100,52 +137,58 @@ describe("the app in WebKitGTK", () => {
     expect(await pageErrors(page)).toEqual([]);
   });
 
+  it("two copies of one version write different customers, and both keep and show both", async () => {
+    const names = ["عميل النسخة الأولى", "عميل النسخة التانية"];
+    const opened = await startTwoCopies();
+    await addCustomer(opened.page, names[0]!);
+    await flush(opened.page);
+    expect(await inOther(opened, "add", names[1])).toBe("");
+    const both = (list: unknown) => names.every((name) => (list as string[]).includes(name));
+    // Each window shows the other's customer once it read the other's commit.
+    await until("both customers in the first window", async () =>
+      both(await customerNames(opened.page)),
+    );
+    await until("both customers in the second window", async () =>
+      both(await inOther(opened, "names")),
+    );
+
+    // Both windows live in the first process, which outlives the driven window's close; both
+    // changes are committed, so ending the process ends both copies without a loss.
+    await endSession(opened.page);
+    killHosts();
+    await hostsGone();
+    await webkit?.stop();
+    webkit = undefined;
+    session = undefined;
+
+    const again = await startTwoCopies();
+    expect(both(await customerNames(again.page))).toBe(true);
+    expect(both(await inOther(again, "names"))).toBe(true);
+    expect(await pageErrors(again.page)).toEqual([]);
+  });
+
   it("keeps its records whole and every committed change when the host is killed during a burst of writes", async () => {
     home = new Home();
-    const older: string[] = [];
-    for (let run = 0; run <= 5; run++) {
-      webkit = await WebKitDriver.start(home);
-      session = await webkit.openHost();
-      const report = await session.executeAsyncScript<{ ok: boolean; bad: string[] }>(
-        "const done = arguments[0]; window.__kvStore.verifyAll().then(done);",
-      );
-      expect({ run, ok: report.ok, bad: report.bad }).toEqual({ run, ok: true, bad: [] });
-      const names = await customerNames(session);
-      expect(older.filter((name) => !names.includes(name))).toEqual([]);
-      if (run === 5) break;
-      // New customers and entries on the seeded customer's ledger, one change every few ms.
-      // New customers and entries on the seeded customer's ledger, one change every few ms.
-      const burst = `const [run, part, done] = arguments;
-         window.__kvBurst ??= [];
-         window.__kvStop = false;
-         (async () => {
-           for (let i = 0; !window.__kvStop; i++) {
-             const name = "تجربة " + run + "-" + part + "-" + i;
-             if (window.__kvPost.addCustomer(name) === "") window.__kvBurst.push(name);
-             window.__kvPost.postEntry("c-seed-1", { id: "e-" + run + "-" + part + "-" + i,
-               d: "5/3/2026", t: "قيد " + i, db: 1, cr: 0, qi: 0, qo: 0, p: 0 });
-             await new Promise((next) => setTimeout(next, 10));
-           }
-         })();
-         done();`;
-      await session.executeAsyncScript(burst, run, 1);
-      // At a random moment the burst pauses and the store commits what it holds: every change
-      // made so far must survive. Then the burst goes on and the host is killed in its midst.
-      await new Promise((next) => setTimeout(next, 300 + Math.random() * 1000));
-      const committed = await session.executeAsyncScript<string[]>(
-        `const done = arguments[0];
-         window.__kvStop = true;
-         const made = [...window.__kvBurst];
-         window.__kvFlush().then(() => done(made));`,
-      );
-      await session.executeAsyncScript(burst, run, 2);
-      await new Promise((next) => setTimeout(next, Math.random() * 1000));
-      killHosts();
-      older.push(...committed);
-      session = undefined;
-      await webkit.stop();
-      webkit = undefined;
+    trial = new CrashHome(home);
+    await trial.start();
+    await growLedger(trial.session!, 300);
+    let expected = NOTHING;
+    for (let run = 1; run <= 5; run++) {
+      // At a random moment the store commits what the burst made so far; the burst goes on and
+      // the host dies in its midst.
+      const survivors = await burstAndKill(trial.session!, {
+        run,
+        commitAfterMs: 300 + Math.random() * 1000,
+        killAfterMs: Math.random() * 1000,
+        oldChanges: false,
+      });
+      expected = joined(expected, survivors);
+      await trial.afterKill();
+      await trial.start();
+      const findings = await inspect(trial.session!, expected);
+      expect({ run, ...findings }).toEqual({ run, integrity: [], lost: [] });
     }
-    expect(older.length).toBeGreaterThan(0);
+    expect(expected.names.length).toBeGreaterThan(0);
+    expect(expected.entries.length).toBeGreaterThan(0);
   });
 });

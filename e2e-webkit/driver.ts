@@ -131,8 +131,21 @@ export class WebKitDriver {
 
 /** Ends a session; the driver takes the host down with it. */
 export async function closeHost(driver: WebDriver): Promise<void> {
-  await driver.quit();
+  await endSession(driver);
   await hostsGone();
+}
+
+/**
+ * Ends a session. The window closes the way a user closes it and the host may end before the
+ * driver has finished closing it; the driver then answers that the window is gone, which is
+ * no failure: whether the host ended is seen from its processes.
+ */
+export async function endSession(driver: WebDriver): Promise<void> {
+  try {
+    await driver.quit();
+  } catch (error) {
+    if (!(error instanceof Error && error.name === "NoSuchWindowError")) throw error;
+  }
 }
 
 /** Adds a customer the way the customers screen does and waits until it is committed. */

@@ -13,12 +13,17 @@ afterEach(async () => {
   await browser.close();
 });
 
-/** Opens the app once, stores the given keys, and loads it again with them. */
+/**
+ * Opens the app once, stores the given keys, and loads it again with them. With `clock` the
+ * page's timers and clock are the test's to move forward, so time-guarded steps need no sleep.
+ */
 async function openSeeded(
   local: Record<string, unknown>,
   session: Record<string, string> = {},
+  { clock = false } = {},
 ): Promise<Page> {
   const page = await browser.newPage();
+  if (clock) await page.clock.install();
   await page.goto(APP_URL);
   await page.evaluate(
     ([l, s]) => {
@@ -34,10 +39,27 @@ async function openSeeded(
 
 const shownScreen = (page: Page) => page.locator("[data-screen]").getAttribute("data-screen");
 
+const back = (page: Page) => page.getByTestId("back");
+
+// The back button is enabled by a 300 ms check, and back presses closer than 300 ms to the last
+// one are ignored: the page's clock is moved past both.
+const pastBackGuards = (page: Page) => page.clock.runFor(350);
+
 async function pressBack(page: Page) {
-  // The back button is enabled by a 300 ms check and ignores presses closer than 300 ms.
-  await page.waitForTimeout(350);
-  await page.getByTestId("back").click();
+  await pastBackGuards(page);
+  await back(page).click();
+}
+
+/** Resolves once the page saw its next history pop. */
+async function nextPop(page: Page) {
+  await page.evaluate(() => {
+    const popped = new Promise<void>((resolve) =>
+      addEventListener("popstate", () => resolve(), { once: true }),
+    );
+    (window as unknown as { __kvPopped?: Promise<void> }).__kvPopped = popped;
+  });
+  return () =>
+    page.evaluate(() => (window as unknown as { __kvPopped?: Promise<void> }).__kvPopped);
 }
 
 describe("the start screen", () => {
@@ -87,7 +109,7 @@ describe("the start screen", () => {
 
 describe("the back stack", () => {
   it("back closes an item view, then returns to the previous screen", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"] } });
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"] } }, {}, { clock: true });
     const start = await shownScreen(page);
     await page.locator("[data-nav-link='wgh']").click();
     expect(await shownScreen(page)).toBe("wgh");
@@ -96,30 +118,32 @@ describe("the back stack", () => {
     await pressBack(page);
     await page.getByTestId("probe-item").waitFor({ state: "detached" });
     expect(await shownScreen(page)).toBe("wgh");
-    await page.waitForTimeout(350);
+    await pastBackGuards(page);
     await page.keyboard.press("Alt+ArrowLeft");
     await page.waitForFunction((id) => document.querySelector(`[data-screen='${id}']`), start);
-    await page.waitForTimeout(400);
-    expect(await page.getByTestId("back").isDisabled()).toBe(true);
+    await pastBackGuards(page);
+    await expect.poll(() => back(page).isDisabled()).toBe(true);
   });
 
   it("a dialog closed by its own button consumes one history state; the next back goes to the previous screen", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"] } });
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"] } }, {}, { clock: true });
     const start = await shownScreen(page);
     const states = await page.evaluate(() => history.length);
     await page.locator("[data-nav-link='wgh']").click();
     await page.getByRole("button", { name: "افتح نافذة" }).click();
     await page.getByTestId("probe-dialog").waitFor();
     expect(await page.evaluate(() => history.length)).toBe(states + 2);
+    // The dialog gives its history state back: one pop, which must not leave the screen.
+    const popped = await nextPop(page);
     await page.getByRole("button", { name: "تمام" }).click();
     await page.getByTestId("probe-dialog").waitFor({ state: "detached" });
-    await page.waitForTimeout(100);
+    await popped();
     expect(await shownScreen(page)).toBe("wgh");
     await pressBack(page);
     await page.waitForFunction((id) => document.querySelector(`[data-screen='${id}']`), start);
     // Nothing stale is left: one more press finds the stack empty and changes nothing.
-    await page.waitForTimeout(400);
-    expect(await page.getByTestId("back").isDisabled()).toBe(true);
+    await pastBackGuards(page);
+    await expect.poll(() => back(page).isDisabled()).toBe(true);
     expect(await page.evaluate(() => history.state)).toBeNull();
   });
 });
@@ -162,7 +186,12 @@ describe("error capture", () => {
     const toastLine = page.getByTestId("toast");
     await toastLine.waitFor();
     expect(await toastLine.innerText()).toContain(ERROR_TOAST);
-    await page.waitForTimeout(3400);
+    // The burst is over once its last error is the last one recorded.
+    await page.waitForFunction(() =>
+      /^boom 19 @/.test(JSON.parse(localStorage.getItem("acct.lasterr.v1") ?? "{}").m ?? ""),
+    );
+    // The toast clears itself after its time.
+    await toastLine.waitFor({ state: "detached" });
     const stored = await page.evaluate(() => ({
       errs: JSON.parse(localStorage.getItem("acct.errs.v1") ?? "null"),
       last: JSON.parse(localStorage.getItem("acct.lasterr.v1") ?? "null"),
@@ -170,8 +199,6 @@ describe("error capture", () => {
     expect(stored.errs).toHaveLength(1);
     expect(stored.errs[0].m).toBe("boom 0");
     expect(stored.last.m).toMatch(/^boom 19 @/);
-    // The toast clears itself after its time.
-    expect(await toastLine.count()).toBe(0);
     await page.locator("[data-nav-link='hc']").click();
     await page.getByText("أخطاء حصلت في البرنامج (1)").waitFor();
     expect(await page.getByTestId("error-list").locator("li").count()).toBe(1);
@@ -335,7 +362,7 @@ describe("screenshots", () => {
       },
       "acct.fav.v1": { f: ["hc", "H:log"], c: [] },
     });
-    await page.waitForTimeout(1700);
+    await page.getByTestId("splash").waitFor({ state: "detached" });
     await page.screenshot({ path: "test-results/shell-main.png" });
     await page.getByRole("button", { name: "افتح نافذة" }).click();
     await page.screenshot({ path: "test-results/shell-dialog.png" });
@@ -353,7 +380,7 @@ describe("screenshots", () => {
     const fresh = await openBrowser();
     const real = await fresh.newPage();
     await openApp(real);
-    await real.waitForTimeout(1700);
+    await real.getByTestId("splash").waitFor({ state: "detached" });
     await real.screenshot({ path: "test-results/shell-real.png" });
     await real.setViewportSize({ width: 390, height: 800 });
     await real.screenshot({ path: "test-results/shell-phone.png" });

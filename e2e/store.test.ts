@@ -12,6 +12,8 @@ const CHROMIUM = process.env.KV_CHROMIUM ?? "/usr/bin/chromium";
 declare global {
   interface Window {
     __kvStore: StoreDiagnostics;
+    /** Writes what the store holds; true once all of it is committed. */
+    __kvFlush: () => Promise<boolean>;
     __idbLog: {
       puts: string[];
       deletes: string[];
@@ -125,8 +127,9 @@ async function writeBigItems(page: Page, name: string, count = 30): Promise<void
   );
 }
 
-function pause(ms: number): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, ms));
+/** Waits until the store has written everything it holds. */
+async function committed(page: Page): Promise<void> {
+  expect(await page.evaluate(() => window.__kvFlush())).toBe(true);
 }
 
 describe("chunked writes in the browser", () => {
@@ -184,7 +187,7 @@ describe("chunked writes in the browser", () => {
       await handle.ready;
       handle.set([]);
     });
-    await pause(400);
+    await committed(page);
     expect(await page.evaluate(() => window.__idbRead("acct.chq.v1:0"))).toBe("[]");
     await reload(page);
     const reopened = await page.evaluate(async () => {
@@ -201,10 +204,17 @@ describe("chunked writes in the browser", () => {
       window.__idbLog.readwrite = 0;
       const handle = window.__kvStore.openKey<string[]>("acct.cash.v1", []);
       await handle.ready;
+      // The store's own write, not a forced one: the first round that commits.
+      const firstCommit = new Promise<void>((resolve) => {
+        const stop = window.__kvStore.onCommit(() => {
+          stop();
+          resolve();
+        });
+      });
       handle.set(["first"]);
       await new Promise((resolve) => setTimeout(resolve, 60));
       handle.set((boxes) => [...boxes, "second"]);
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      await firstCommit;
       return {
         transactions: window.__idbLog.readwrite,
         chunk: await window.__idbRead("acct.cash.v1:0"),
@@ -250,7 +260,7 @@ describe("loading in the browser", () => {
       const readyBefore = handle.status().ready;
       handle.set([{ id: "typed" }]);
       await handle.ready;
-      await new Promise((resolve) => setTimeout(resolve, 400));
+      await window.__kvFlush();
       return { readyBefore, value: handle.value() };
     }, K);
     expect(outcome).toEqual({ readyBefore: false, value: [{ id: "typed" }] });
@@ -381,8 +391,12 @@ describe("failing writes in the browser", () => {
       window.__idbLog.failPuts = true;
       window.__kvStore.scheduleWrite("acct.docs.v1", [{ id: "saved" }, { id: "pending" }]);
     });
-    // First attempt after 150 ms, first retry 1.5 s later.
-    await pause(2200);
+    // First attempt after 150 ms, first retry 1.5 s later; the second retry waits 3 s.
+    await page.waitForFunction(
+      () => window.__kvStore.writeStateInfo("acct.docs.v1")?.retry === 2,
+      undefined,
+      { timeout: 10_000 },
+    );
     const failing = await page.evaluate(async () => ({
       failed: window.__idbLog.failed,
       engine: window.__kvStore.engineStatus(),
@@ -399,7 +413,11 @@ describe("failing writes in the browser", () => {
     await page.evaluate(() => {
       window.__idbLog.failPuts = false;
     });
-    await pause(3200);
+    await page.waitForFunction(
+      () => window.__kvStore.writeStateInfo("acct.docs.v1")?.dirty === false,
+      undefined,
+      { timeout: 10_000 },
+    );
     const healed = await page.evaluate(async () => ({
       engine: window.__kvStore.engineStatus(),
       state: window.__kvStore.writeStateInfo("acct.docs.v1"),
@@ -434,14 +452,16 @@ describe("leaving the page", () => {
     });
     expect(value).toEqual([{ id: "inv-1", t: "فاتورة" }]);
     // Whichever way it survived, it ends up in the database with no copy left behind.
-    await pause(400);
-    const settled = await again.evaluate(async () => ({
-      stored: await window.__kvStore.loadLargeKey("acct.docs.v1"),
-      rescue: localStorage.getItem(window.__kvStore.rescueKey("acct.docs.v1")),
-    }));
-    expect(settled).toEqual({
-      stored: { found: true, value: [{ id: "inv-1", t: "فاتورة" }] },
-      rescue: null,
-    });
+    await expect
+      .poll(() =>
+        again.evaluate(async () => ({
+          stored: await window.__kvStore.loadLargeKey("acct.docs.v1"),
+          rescue: localStorage.getItem(window.__kvStore.rescueKey("acct.docs.v1")),
+        })),
+      )
+      .toEqual({
+        stored: { found: true, value: [{ id: "inv-1", t: "فاتورة" }] },
+        rescue: null,
+      });
   });
 });

@@ -37,6 +37,8 @@ if (!process.argv.includes("--test")) {
     "__kvStore",
     "__kvPost",
     "__kvShell",
+    "__kvWindows",
+    "kv-test-windows",
     "شاشة تجربة",
     "موظف تجربة",
     "u-probe",

@@ -1,11 +1,14 @@
 // The browser tests' additions, built only into the test tree (web-test/), never into the
-// product's: the store and posting probes, the stand-in screens and the probe user.
+// product's: the store and posting probes, the stand-in screens, the probe user and the
+// channel between windows.
 import { installShellProbe } from "./shellProbe";
 import { installStoreDiagnostics } from "./storeDiagnostics";
 import { installTestProbe } from "./testProbe";
+import { installWindowsProbe } from "./windowsProbe";
 
 export function installExtras(): void {
   installStoreDiagnostics();
   installTestProbe();
   installShellProbe();
+  installWindowsProbe();
 }

@@ -2,7 +2,8 @@
 // can write keys, read them back and post from outside React as a background job would.
 
 import { postEntry } from "../accounts/ledgerPostings";
-import { addParty, newCustomer } from "../accounts/parties";
+import { addParty, appendEntries, newCustomer } from "../accounts/parties";
+import type { Entry } from "../accounts/records";
 import { partiesSet, slotChange } from "../accounts/partiesSet";
 import { storageGuard } from "../core/store";
 import { LARGE_KEYS } from "../core/store/catalogue";
@@ -27,7 +28,19 @@ function addCustomer(name: string): string {
   return partiesSet.apply(slotChange((slots) => addParty(slots, party, storageGuard)));
 }
 
-export const postingProbe = { postEntry, addCustomer, parties: () => partiesSet.get() };
+/** Appends many entries to one ledger in one posting, as an import would; "" when posted. */
+function postEntries(partyId: string, entries: readonly Entry[]): string {
+  return partiesSet.apply(
+    slotChange((slots) => appendEntries(slots, partyId, entries, storageGuard)),
+  );
+}
+
+export const postingProbe = {
+  postEntry,
+  postEntries,
+  addCustomer,
+  parties: () => partiesSet.get(),
+};
 
 export type PostingProbe = typeof postingProbe;
 

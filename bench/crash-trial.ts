@@ -1,0 +1,78 @@
+// The crash trial of the store in WebKitGTK: a hundred times a burst of writes in the app, the
+// host killed with its engine processes at a random moment, a restart and the integrity check.
+// Prints figures; asserts nothing. KELVORA_CRASH_TRIALS sets a smaller count.
+import { Home } from "../e2e-webkit/driver";
+import {
+  CrashHome,
+  NOTHING,
+  OLD_CHANGE_MS,
+  type Expected,
+  burstAndKill,
+  growLedger,
+  inspect,
+  joined,
+} from "../e2e-webkit/crashTrial";
+
+const TRIALS = Number(process.env.KELVORA_CRASH_TRIALS ?? 100);
+/** Entries on the seeded customer's ledger before the first trial. */
+const LEDGER = Number(process.env.KELVORA_CRASH_LEDGER ?? 5000);
+/** The kill comes this long after the burst starts, at most. */
+const LONGEST_BURST_MS = 3000;
+
+function withoutLost(expected: Expected, lost: readonly string[]): Expected {
+  const gone = new Set(lost);
+  return {
+    names: expected.names.filter((name) => !gone.has(name)),
+    entries: expected.entries.filter((id) => !gone.has(id)),
+    // A counter found behind is looked at again from the next trial's changes on.
+    stamp: lost.some((item) => item.startsWith("acct.")) ? 0 : expected.stamp,
+  };
+}
+
+function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)] ?? 0;
+}
+
+export async function main(): Promise<void> {
+  const home = new Home();
+  const trial = new CrashHome(home);
+  let damaged = 0;
+  let lossy = 0;
+  const restarts: number[] = [];
+  let checked = 0;
+  try {
+    await trial.start();
+    await growLedger(trial.session!, LEDGER);
+    let expected = NOTHING;
+    for (let run = 1; run <= TRIALS; run++) {
+      const killAfterMs = Math.random() * LONGEST_BURST_MS;
+      const old = await burstAndKill(trial.session!, { run, killAfterMs, oldChanges: true });
+      expected = joined(expected, old);
+      checked += old.names.length + old.entries.length;
+      await trial.afterKill();
+      restarts.push(await trial.start());
+      const findings = await inspect(trial.session!, expected);
+      if (findings.integrity.length) damaged += 1;
+      if (findings.lost.length) lossy += 1;
+      if (findings.integrity.length || findings.lost.length) {
+        const shown = [...findings.integrity, ...findings.lost];
+        console.log(
+          `trial ${run}, killed ${killAfterMs.toFixed(0)} ms into the burst: ${shown.length} found wrong: ${shown.slice(0, 4).join("; ")}`,
+        );
+      }
+      // A loss is counted once: later trials look only for what this one still found.
+      expected = withoutLost(expected, findings.lost);
+    }
+    console.log(
+      `trials ${TRIALS} (ledger of ${LEDGER}+ entries, kill within ${LONGEST_BURST_MS} ms of the burst's start)`,
+    );
+    console.log(`customers and entries older than ${OLD_CHANGE_MS} ms at a kill: ${checked}`);
+    console.log(`trials with an integrity error: ${damaged} (goal 0)`);
+    console.log(`trials that lost a change older than ${OLD_CHANGE_MS} ms: ${lossy} (goal 0)`);
+    console.log(`restart to ready, median: ${median(restarts)} ms`);
+  } finally {
+    await trial.stop();
+    home.remove();
+  }
+}

@@ -257,7 +257,13 @@ describe("stock screens", () => {
 
     await openScreen(page, "inv");
     await page.getByTestId("item-name").fill("برتق");
-    await page.getByRole("option", { name: /برتقال/ }).click();
+    // The name that starts with the typed text comes before one that only contains it.
+    const options = page.getByTestId("name-suggestions").getByRole("option");
+    await expect(options.allInnerTexts()).resolves.toEqual([
+      expect.stringMatching(/^برتقال\s+فواكه$/),
+      expect.stringMatching(/^عصير برتقال\s+مشروبات$/),
+    ]);
+    await options.first().click();
     await expect(page.getByTestId("item-name").inputValue()).resolves.toBe("برتقال");
     await expect(page.getByTestId("item-sec").inputValue()).resolves.toBe("فواكه");
     await page.getByRole("button", { name: "إضافة الصنف" }).click();

@@ -212,7 +212,9 @@ describe("stock screens", () => {
       /أسمنت بورتلاند[\s\S]*KV-20261[\s\S]*55/,
     );
     mkdirSync("test-results", { recursive: true });
-    await page.getByTestId("label-sheet").screenshot({ path: "test-results/stock-labels.png" });
+    await page
+      .getByTestId("label-sheet")
+      .screenshot({ path: "test-results/stock-label-sheet.png" });
     await labels.first().screenshot({ path: "test-results/stock-label.png" });
     const read = execFileSync("zbarimg", ["-q", "--raw", "test-results/stock-label.png"]);
     expect(read.toString().trim()).toBe("KV-20261");

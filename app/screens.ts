@@ -14,6 +14,6 @@ import "./accounts/SettingsScreen";
 import "./accounts/RatesScreen";
 import "./accounts/CountLine";
 import "./stock/StockScreen";
-import "./stock/DrugsSetting";
+import "./stock/SectionsSetting";
 import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";

@@ -1,5 +1,7 @@
 // Stock in real Chromium against the page the host serves: items with their moves, and a sale
 // from the ledger that moves stock, follows its entry's edit and goes with its deletion.
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
 
@@ -17,6 +19,9 @@ afterAll(async () => {
 interface StoredItem {
   id: string;
   name: string;
+  unit: string;
+  sec?: string;
+  bc?: string;
   m: { id: string; qi: number; qo: number; t: string }[];
 }
 
@@ -134,5 +139,164 @@ describe("stock and the ledger", () => {
       return handle.value() as { kind: string; what: string }[];
     });
     expect(audits[0]).toMatchObject({ kind: "stock", what: `حركة مخزون: ${ITEM} صرف للموقع` });
+  });
+});
+
+async function openItem(page: Page, name: string): Promise<void> {
+  await openScreen(page, "inv");
+  await page.getByTestId("item-row").filter({ hasText: name }).click();
+  await page.getByTestId("item-view").waitFor();
+}
+
+async function toastText(page: Page): Promise<string> {
+  const line = page.getByTestId("toast");
+  await line.waitFor();
+  return line.innerText();
+}
+
+describe("stock screens", () => {
+  it("a move edited on screen keeps its id and takes the new quantity and direction", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    await openItem(page, ITEM);
+    await page.getByTestId("move-text").fill("توريد من المصنع");
+    await page.getByTestId("move-qty").fill("4");
+    await page.getByRole("button", { name: "تسجيل الحركة" }).click();
+    await page.getByTestId("move-row").filter({ hasText: "توريد من المصنع" }).waitFor();
+    const before = (await storedStock(page)).find((i) => i.name === ITEM)!;
+    const added = before.m.at(-1)!;
+    expect(added).toMatchObject({ qi: 4, qo: 0 });
+
+    await page.getByTestId("move-desc").filter({ hasText: "توريد من المصنع" }).click();
+    await page.getByTestId("move-edit-text").fill("صرف للمصنع");
+    await page.getByTestId("move-edit-qty").fill("6");
+    await page.getByTestId("move-edit-dir").selectOption("out");
+    await page.getByTestId("move-edit").getByRole("button", { name: "حفظ" }).click();
+    await page.getByTestId("move-row").filter({ hasText: "صرف للمصنع" }).waitFor();
+    const after = (await storedStock(page)).find((i) => i.name === ITEM)!;
+    expect(after.m.at(-1)).toMatchObject({ id: added.id, t: "صرف للمصنع", qi: 0, qo: 6 });
+    await page.getByRole("button", { name: "رجوع للأصناف" }).click();
+    await expect(stockBalance(page)).resolves.toBe("14");
+  });
+
+  it("a printed label reads back with a barcode reader", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    await openItem(page, ITEM);
+    await page.getByTestId("quick-price").fill("55");
+    await page.getByTestId("quick-bc").fill("KV-20261");
+    await page.getByTestId("quick-bc").press("Enter");
+    await expect
+      .poll(async () => (await storedStock(page)).find((i) => i.name === ITEM)?.bc)
+      .toBe("KV-20261");
+
+    await page.locator("[data-stock-tab='labels']").click();
+    await page.getByTestId("label-count").first().fill("2");
+    await page.getByTestId("label-price").selectOption("1");
+    await page.evaluate(() => {
+      window.print = () => {
+        document.body.dataset.printed = document.title;
+      };
+    });
+    await page.getByRole("button", { name: "اطبع 2 ملصق" }).click();
+    await expect(page.evaluate(() => document.body.dataset.printed)).resolves.toBe(
+      "ملصقات الباركود",
+    );
+
+    // On paper only the sheet is left: the form is off it.
+    await page.emulateMedia({ media: "print" });
+    expect(await page.getByRole("button", { name: "اطبع 2 ملصق" }).isVisible()).toBe(false);
+    const labels = page.getByTestId("label");
+    await expect(labels.count()).resolves.toBe(2);
+    await expect(labels.first().innerText()).resolves.toMatch(
+      /أسمنت بورتلاند[\s\S]*KV-20261[\s\S]*55/,
+    );
+    mkdirSync("test-results", { recursive: true });
+    await page
+      .getByTestId("label-sheet")
+      .screenshot({ path: "test-results/stock-label-sheet.png" });
+    await labels.first().screenshot({ path: "test-results/stock-label.png" });
+    const read = execFileSync("zbarimg", ["-q", "--raw", "test-results/stock-label.png"]);
+    expect(read.toString().trim()).toBe("KV-20261");
+  });
+
+  it("the open request of the quick search opens a warehouse, an item and a section", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    await openScreen(page, "inv");
+    const [item] = await storedStock(page);
+    const send = (detail: object) =>
+      page.evaluate((d) => window.dispatchEvent(new CustomEvent("kv-open", { detail: d })), detail);
+
+    await send({ t: "wh", id: "main" });
+    await page.getByTestId("wh-view").waitFor();
+    await expect(page.getByTestId("wh-item").first().innerText()).resolves.toContain(ITEM);
+
+    await send({ t: "item", id: item!.id });
+    await page.getByTestId("item-view").waitFor();
+    await expect(page.getByTestId("item-view").locator("h2").first().innerText()).resolves.toBe(
+      ITEM,
+    );
+
+    await send({ t: "sec", n: "مكسرات" });
+    await page.getByTestId("section-view").waitFor();
+    await expect(page.getByTestId("section-view").innerText()).resolves.toContain("لوز مقشر");
+  });
+
+  it("a ready-made business kind's sections name a new item and give it its section", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    await openScreen(page, "set");
+    await page.getByTestId("secx-group").selectOption("fv");
+    await page.getByRole("button", { name: "إضافة الأقسام" }).click();
+    await expect(toastText(page)).resolves.toContain(
+      "اتضافت أقسام: فواكه وخضروات. أقسامك الحالية فضلت زي ما هي.",
+    );
+    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem("acct.secx.v1")!));
+    expect((saved as { name: string }[]).map((s) => s.name)).toEqual(
+      expect.arrayContaining(["مكسرات", "فواكه", "خضروات"]),
+    );
+
+    await openScreen(page, "inv");
+    await page.getByTestId("item-name").fill("برتق");
+    // The name that starts with the typed text comes before one that only contains it.
+    const options = page.getByTestId("name-suggestions").getByRole("option");
+    await expect(options.allInnerTexts()).resolves.toEqual([
+      expect.stringMatching(/^برتقال\s+فواكه$/),
+      expect.stringMatching(/^عصير برتقال\s+مشروبات$/),
+    ]);
+    await options.first().click();
+    await expect(page.getByTestId("item-name").inputValue()).resolves.toBe("برتقال");
+    await expect(page.getByTestId("item-sec").inputValue()).resolves.toBe("فواكه");
+    await page.getByRole("button", { name: "إضافة الصنف" }).click();
+    await page.getByTestId("item-view").waitFor();
+    const orange = (await storedStock(page)).find((i) => i.name === "برتقال");
+    expect(orange).toMatchObject({ unit: "كيلو", sec: "فواكه", m: [] });
+
+    // Typing a name that is already an item says so and offers to open it.
+    await page.getByRole("button", { name: "رجوع للأصناف" }).click();
+    await page.getByTestId("item-name").fill("برتقال");
+    await expect(page.getByTestId("item-exists").innerText()).resolves.toContain(
+      "الصنف ده موجود بالفعل. افتحه من فوق وسجّل عليه حركة بدل ما تكرره.",
+    );
+  });
+
+  it("every tab of the stock screen shows its title", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    await openScreen(page, "inv");
+    mkdirSync("test-results", { recursive: true });
+    for (const [tab, title] of [
+      ["ov", "ملخص المخزون"],
+      ["items", "الأصناف"],
+      ["wh", "المخازن"],
+      ["moves", "تقرير حركة المخزون"],
+      ["count", "اقتراح شراء"],
+      ["labels", "ملصقات الباركود"],
+    ]) {
+      await page.locator(`[data-stock-tab='${tab}']`).click();
+      await page.getByRole("heading", { name: title, exact: false }).first().waitFor();
+      await page.screenshot({ path: `test-results/stock-${tab}.png`, fullPage: true });
+    }
   });
 });

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { type DrugCatalogue, drugSuggestions, drugsEnabled, prepareCatalogue } from "./drugs";
+import {
+  type DrugCatalogue,
+  drugLetters,
+  drugSectionRows,
+  drugSuggestions,
+  drugsEnabled,
+  prepareCatalogue,
+} from "./drugs";
 
 // A small catalogue in the shipped format; the rows' order is the file order.
 const catalogue: DrugCatalogue = {
@@ -40,5 +47,33 @@ describe("drug suggestions", () => {
   it("is on only when the setting holds 1", () => {
     expect(drugsEnabled({ getItem: () => "1" })).toBe(true);
     expect(drugsEnabled({ getItem: () => null })).toBe(false);
+  });
+});
+
+describe("the drug section", () => {
+  const prepared = prepareCatalogue({
+    ...catalogue,
+    r: [
+      ...catalogue.r,
+      ["amoxicillin generic", "اموكسيسيلين", "Amoxicillin", 1],
+      ["3TC", "", "x", 0],
+    ],
+  });
+
+  it("lists by trade name, narrowed by a first letter in any case and by words", () => {
+    const names = (letter: string, query: string) =>
+      drugSectionRows(prepared, letter, query).map((r) => r.name);
+    expect(names("", "")).toEqual([
+      "3TC",
+      "amoxicillin generic",
+      "Amoxil",
+      "Augmentin 1g",
+      "Cetal 500mg",
+      "Panadol Extra",
+      "Paramol",
+    ]);
+    expect(names("A", "")).toEqual(["amoxicillin generic", "Amoxil", "Augmentin 1g"]);
+    expect(names("P", "paracetamol")).toEqual(["Panadol Extra", "Paramol"]);
+    expect(drugLetters(prepared)).toEqual(["A", "C", "P"]);
   });
 });

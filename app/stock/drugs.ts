@@ -64,6 +64,38 @@ export function drugSuggestions(catalogue: PreparedCatalogue, query: string): Dr
     });
 }
 
+/**
+ * The drug section's list: rows by trade name, narrowed to a first letter (Latin capitals
+ * only) and to rows whose key holds every typed word.
+ */
+export function drugSectionRows(
+  catalogue: PreparedCatalogue,
+  letter: string,
+  query: string,
+): DrugSuggestion[] {
+  const words = searchKey(query).split(" ").filter(Boolean);
+  const rows: { name: string; info: string }[] = [];
+  catalogue.r.forEach((row, i) => {
+    if (letter && row[0].trim().charAt(0).toUpperCase() !== letter) return;
+    if (!words.every((word) => catalogue.k[i]!.includes(word))) return;
+    const info = [row[1], row[2].toLowerCase(), catalogue.c[row[3]] ?? ""].filter(Boolean);
+    rows.push({ name: row[0], info: info.join(" · ").slice(0, 70) });
+  });
+  return rows.sort((a, b) => a.name.localeCompare(b.name, "en"));
+}
+
+/** The Latin capitals that start some trade name, for the drug section's letter bar. */
+export function drugLetters(catalogue: PreparedCatalogue): string[] {
+  const found = new Set<string>();
+  for (const row of catalogue.r) {
+    const first = row[0].trim().charAt(0).toUpperCase();
+    if (first >= "A" && first <= "Z") found.add(first);
+  }
+  return [...found].sort();
+}
+
+export const DRUG_PAGE = 100;
+
 /** Whether the user turned drug suggestions on. */
 export function drugsEnabled(storage: Pick<Storage, "getItem"> = localStorage): boolean {
   try {

@@ -22,6 +22,8 @@ import {
   runningBalances,
   todaysMoves,
   warehouseBalance,
+  withPriceBarcode,
+  withThreshold,
 } from "./items";
 
 const NOW = new Date(2026, 2, 5, 12, 0); // 5 March 2026, local time
@@ -113,6 +115,19 @@ describe("adding and editing items", () => {
     expect(editRefusal(two, "i-2", { ...edit, name: "أرز مصري" })).toBe(NAME_TAKEN_ON_EDIT);
     expect(editRefusal(two, "i-2", { ...edit, bc: "123" })).toBe(BARCODE_TAKEN);
     expect(editRefusal(two, "i-1", editOf(two[0]!))).toBe("");
+  });
+
+  it("the quick forms: a threshold of 0 removes it; price and barcode keep barcodes unique", () => {
+    const two = [...stock, item("i-2", [], { name: "سكر", min: 4, sp: 5 })];
+    expect(withThreshold(two[1]!, "٧", 1).min).toBe(7);
+    expect(withThreshold(two[1]!, "0", 1)).not.toHaveProperty("min");
+    expect(withPriceBarcode(two, "i-2", "6", " 123 ")).toBe(BARCODE_TAKEN);
+    const saved = withPriceBarcode(two, "i-2", "", " 999 ", 1);
+    expect(typeof saved).toBe("object");
+    const sugar = (saved as readonly Item[])[1]!;
+    expect(sugar.bc).toBe("999");
+    expect(sugar).not.toHaveProperty("sp");
+    expect(two[1]!.sp).toBe(5);
   });
 
   it("a manual move needs a description and a quantity; costs only inbound", () => {

@@ -265,6 +265,46 @@ export function withBlock(item: Item, blocked: boolean, now: number = Date.now()
   return next as unknown as Item;
 }
 
+/** The low-stock threshold quick form: the typed value when above 0, else none. */
+export function withThreshold(item: Item, typed: string, now: number = Date.now()): Item {
+  const next: Record<string, unknown> = { ...item, ts: now };
+  const min = readNumber(typed);
+  if (min > 0) next.min = min;
+  else delete next.min;
+  return next as unknown as Item;
+}
+
+/** The price and barcode quick form; the refusal when another item has the barcode. */
+export function withPriceBarcode(
+  items: readonly Item[],
+  itemId: string,
+  price: string,
+  barcode: string,
+  now: number = Date.now(),
+): readonly Item[] | string {
+  if (barcodeOwner(items, barcode, itemId)) return BARCODE_TAKEN;
+  return (
+    updateItem(items, itemId, (item) => {
+      const next: Record<string, unknown> = { ...item, ts: now };
+      const sp = readNumber(price);
+      const bc = barcode.trim();
+      if (sp > 0) next.sp = sp;
+      else delete next.sp;
+      if (bc) next.bc = bc;
+      else delete next.bc;
+      return next as unknown as Item;
+    }) ?? ITEM_GONE
+  );
+}
+
+/** The cashier's selling mode: by weight or typed quantity, or one piece per scan. */
+export function withSellMode(item: Item, byWeight: boolean, now: number = Date.now()): Item {
+  const next: Record<string, unknown> = { ...item, ts: now };
+  if (byWeight) next.wt = true;
+  else delete next.wt;
+  return next as unknown as Item;
+}
+
 // ---- Moves ----
 
 export interface ManualMove {

@@ -23,9 +23,11 @@ import {
   updateItem,
   withBlock,
   withMoves,
+  withPriceBarcode,
   withoutMove,
   type NewItemForm,
 } from "./items";
+import { type Section, withSectionItems } from "./sections";
 import { stockSet } from "./stockSet";
 import {
   BRANCHES_SENTENCE,
@@ -85,6 +87,22 @@ export function saveItemEdit(itemId: string, edit: ItemEdit): string {
 /** The quick forms: threshold, price with barcode, selling mode and the block flag. */
 export function changeItem(itemId: string, change: (item: Item) => Item): string {
   return changeItems((items) => updateItem(items, itemId, change) ?? ITEM_GONE);
+}
+
+export function savePriceBarcode(itemId: string, price: string, barcode: string): string {
+  return changeItems((items) => withPriceBarcode(items, itemId, price, barcode));
+}
+
+/** Opens every name of a catalogue section that is not an item yet; how many, or the refusal. */
+export function addSectionItems(section: Section): { n: number; err: string } {
+  let n = 0;
+  const err = stockSet.apply((stock) => {
+    const result = withSectionItems(itemsOf(stock), section);
+    n = result.n;
+    return n ? result.items : stock;
+  });
+  if (!err && n) log(STOCK_SENTENCE);
+  return { n: err ? 0 : n, err };
 }
 
 export function blockItem(itemId: string, blocked: boolean): string {

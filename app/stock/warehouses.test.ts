@@ -3,6 +3,7 @@ import { type Item, itemBalance, warehouseBalance } from "./items";
 import {
   TRANSIT,
   WAREHOUSE_NAME_TAKEN,
+  branchGroups,
   branchIsEmpty,
   overdrawn,
   transfer,
@@ -48,6 +49,32 @@ describe("warehouses in the settings", () => {
     expect(branchIsEmpty(withB, [{ id: "k-1", br: branchId }], branchId)).toBe(false);
     const placed = withWarehouseBranch(withB, withB.wh[0]!.id, branchId);
     expect(branchIsEmpty(placed, [], branchId)).toBe(false);
+  });
+});
+
+describe("branches view", () => {
+  it("groups warehouses and cash boxes per branch with cash per currency", () => {
+    const settings = {
+      br: [{ id: "b-1", name: "فرع أكتوبر" }],
+      wh: [
+        { id: "w-a", name: "مخزن أكتوبر", br: "b-1" },
+        { id: "w-b", name: "مخزن قديم", br: "b-gone" },
+      ],
+    };
+    const boxes = [
+      { id: "k-1", name: "خزنة", cur: "EGP" },
+      { id: "k-2", name: "خزنة أكتوبر", cur: "EGP", br: "b-1" },
+      { id: "k-3", name: "بنك أكتوبر", cur: "EGP", br: "b-1" },
+      { id: "k-4", name: "دولار أكتوبر", cur: "USD", br: "b-1" },
+    ];
+    const cash: Record<string, number> = { "k-1": 100, "k-2": 0.1, "k-3": 0.2, "k-4": -5 };
+    const groups = branchGroups(settings, boxes, (box) => cash[box.id]!);
+    expect(
+      groups.map((g) => [g.name, g.warehouses.map((w) => w.id), g.boxes.map((b) => b.id), g.cash]),
+    ).toEqual([
+      ["الفرع الرئيسي", ["main", "w-b"], ["k-1"], { EGP: 100 }],
+      ["فرع أكتوبر", ["w-a"], ["k-2", "k-3", "k-4"], { EGP: 0.3, USD: -5 }],
+    ]);
   });
 });
 

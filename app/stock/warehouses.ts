@@ -240,3 +240,40 @@ export function fullestWarehouse(item: Item, list: readonly Warehouse[]): string
   }
   return best;
 }
+
+// ---- Branches view ----
+
+export interface BranchGroup {
+  /** "" for the main branch. */
+  readonly id: string;
+  readonly name: string;
+  readonly warehouses: readonly Warehouse[];
+  readonly boxes: readonly { id: string; name: string; cur: string }[];
+  /** Cash of the branch's boxes, per currency. */
+  readonly cash: Readonly<Record<string, number>>;
+}
+
+/**
+ * Warehouses and cash boxes per branch: the main branch first (the main warehouse and whatever
+ * carries no branch or an unknown one), then each stored branch.
+ */
+export function branchGroups(
+  settings: SettingsLike,
+  boxes: readonly { id: string; name: string; cur: string; br?: string }[],
+  balance: (box: { id: string }) => number,
+): BranchGroup[] {
+  const brs = branches(settings);
+  const known = (id: string | undefined) => (id && brs.some((b) => b.id === id) ? id : "");
+  return [{ id: "", name: MAIN_BRANCH_NAME }, ...brs].map((branch) => {
+    const own = boxes.filter((box) => known(box.br) === branch.id);
+    const cash: Record<string, number> = {};
+    for (const box of own) cash[box.cur] = round2((cash[box.cur] ?? 0) + balance(box));
+    return {
+      id: branch.id,
+      name: branch.name,
+      warehouses: warehouses(settings).filter((w) => known(w.br) === branch.id),
+      boxes: own.map(({ id, name, cur }) => ({ id, name, cur })),
+      cash,
+    };
+  });
+}

@@ -19,6 +19,7 @@ import { Button, Field, NumberInput, Select, TextInput } from "../../core/ui";
 import { useRecordSet } from "../../core/records/shared";
 import { itemsOf } from "../../stock/items";
 import { stockSet } from "../../stock/stockSet";
+import { ItemNameField } from "../../stock/ItemNameField";
 import type { EntryExtra, EntryItem } from "../ledgerPostings";
 import { readBoxes } from "../../money/cash";
 import { cashSet } from "../../money/cashSet";
@@ -140,13 +141,12 @@ export function EntryForm({
         </Field>
         <Field label="البيان">
           {({ id }) => (
-            <TextInput
+            <ItemNameField
               id={id}
               placeholder="وصف الحركة أو اسم الصنف"
               data-testid="entry-text"
-              list="entry-item-names"
               value={draft.text}
-              onChange={(event) => set({ text: event.target.value })}
+              onChange={(text) => set({ text })}
             />
           )}
         </Field>
@@ -198,12 +198,12 @@ export function EntryForm({
           </Field>
           <Field label="أو اسم صنف جديد (يتفتح في المخزن تلقائيا)">
             {({ id }) => (
-              <TextInput
+              <ItemNameField
                 id={id}
                 data-testid="entry-new-item"
-                list="entry-item-names"
                 value={draft.newItem}
-                onChange={(event) => set({ newItem: event.target.value, item: "" })}
+                onChange={(newItem) => set({ newItem, item: "" })}
+                onPick={(s) => (s.item ? pick(s.item.id) : set({ newItem: s.name, item: "" }))}
               />
             )}
           </Field>
@@ -245,11 +245,6 @@ export function EntryForm({
           )}
         </div>
       )}
-      <datalist id="entry-item-names">
-        {items.map((item) => (
-          <option key={item.id} value={item.name} />
-        ))}
-      </datalist>
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl bg-page px-4 py-3">
         <span className="num font-semibold text-ink" data-testid="entry-amount-line">
           {amountLine(draft.type, amount, party.cur)}

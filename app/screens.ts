@@ -17,3 +17,6 @@ import "./stock/StockScreen";
 import "./stock/DrugsSetting";
 import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";
+import "./core/users/UsersScreen";
+import "./core/users/SettingsSections";
+import "./safety/bin/BinScreen";

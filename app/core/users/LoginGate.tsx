@@ -44,7 +44,8 @@ export const CODE_NOTE =
   "احتفظ بكود الاسترجاع ده في مكان آمن (اكتبه في ورقة أو صوّره). لو المدير نسي الباسورد هو الوسيلة الوحيدة لتغييره من غير ما تمسح البيانات. مش هيظهر تاني.";
 export const FORGOT_NOTE =
   "لو أنت المدير: اكتب كود الاسترجاع اللي اتعرض وقت التفعيل واختار باسورد جديد. لو موظف: اطلب من المدير يغيّر الباسورد من شاشة المستخدمين.";
-export const WIPE_WARNING = "تحذير: أي بيانات مش متسجلة في نسخة احتياطية أو درايف على الجهاز ده هتضيع.";
+export const WIPE_WARNING =
+  "تحذير: أي بيانات مش متسجلة في نسخة احتياطية أو درايف على الجهاز ده هتضيع.";
 export const WIPE_WORD = "مسح";
 
 // One counter for login and recovery, kept for the life of the page.
@@ -54,20 +55,26 @@ type View =
   | { readonly k: "login" }
   | { readonly k: "forgot" }
   | { readonly k: "wipe"; readonly back: "login" | "damaged" }
-  | { readonly k: "code"; readonly code: string; readonly user: UserRecord; readonly adds: boolean };
+  | {
+      readonly k: "code";
+      readonly code: string;
+      readonly user: UserRecord;
+      readonly adds: boolean;
+    };
 
 /** Seconds left of the shared lockout, redrawn every second while it runs. */
 function useLockSeconds(): [number, () => boolean] {
-  const [, tick] = useState(0);
-  const seconds = lockout.secondsLeft(Date.now());
+  const [now, setNow] = useState(() => Date.now());
+  const seconds = lockout.secondsLeft(now);
   useEffect(() => {
     if (seconds <= 0) return;
-    const timer = setInterval(() => tick((n) => n + 1), 1000);
+    const timer = setInterval(() => setNow(Date.now()), 1000);
     return () => clearInterval(timer);
   }, [seconds]);
   const fail = () => {
-    const locked = lockout.fail(Date.now());
-    tick((n) => n + 1);
+    const at = Date.now();
+    const locked = lockout.fail(at);
+    setNow(at);
     return locked;
   };
   return [seconds, fail];
@@ -75,7 +82,10 @@ function useLockSeconds(): [number, () => boolean] {
 
 function GatePage({ title, children }: { title: string; children: ReactNode }) {
   return (
-    <div className="flex min-h-full items-center justify-center bg-page px-4 py-10" data-testid="gate">
+    <div
+      className="flex min-h-full items-center justify-center bg-page px-4 py-10"
+      data-testid="gate"
+    >
       <div className="w-full max-w-md rounded-2xl border border-line bg-card p-6 shadow-lg">
         <h1 className="mb-4 text-xl leading-8 font-bold text-ink">{title}</h1>
         <div className="flex flex-col gap-4">{children}</div>
@@ -147,7 +157,13 @@ function SetupPage({ onCode }: { onCode: (code: string, user: UserRecord) => voi
       <Input label="اسمك (يظهر في السجل)" value={name} onChange={setName} testId="setup-name" />
       <Input label="اليوزر" value={username} onChange={setUsername} testId="setup-user" />
       <Input label="الباسورد" value={password} onChange={setPassword} secret testId="setup-pass" />
-      <Input label="أعد كتابة الباسورد" value={again} onChange={setAgain} secret testId="setup-again" />
+      <Input
+        label="أعد كتابة الباسورد"
+        value={again}
+        onChange={setAgain}
+        secret
+        testId="setup-again"
+      />
       <Problem text={problem} />
       <Button variant="primary" disabled={!username || !password || !again} onClick={submit}>
         تفعيل القفل
@@ -227,7 +243,13 @@ function LoginPage({ onForgot }: { onForgot: () => void }) {
         }}
       >
         <Input label="اليوزر" value={username} onChange={setUsername} testId="login-user" />
-        <Input label="الباسورد" value={password} onChange={setPassword} secret testId="login-pass" />
+        <Input
+          label="الباسورد"
+          value={password}
+          onChange={setPassword}
+          secret
+          testId="login-pass"
+        />
         <Problem text={seconds > 0 ? lockedText(seconds) : problem} />
         <Button type="submit" variant="primary" disabled={seconds > 0}>
           دخول
@@ -275,7 +297,13 @@ function ForgotPage({
         onChange={setCode}
         testId="forgot-code"
       />
-      <Input label="الباسورد الجديد" value={password} onChange={setPassword} secret testId="forgot-pass" />
+      <Input
+        label="الباسورد الجديد"
+        value={password}
+        onChange={setPassword}
+        secret
+        testId="forgot-pass"
+      />
       <Input
         label="أعد كتابة الباسورد الجديد"
         value={again}
@@ -304,8 +332,8 @@ function WipePage({ onBack }: { onBack: () => void }) {
   return (
     <GatePage title="مفيش كود استرجاع">
       <p className="text-sm leading-7">
-        الطريقة الوحيدة إنك تمسح بيانات البرنامج على الجهاز ده وتبدأ من جديد، وبعدها ترجّع بياناتك
-        من نسخة احتياطية أو من جوجل درايف.
+        الطريقة الوحيدة إنك تمسح بيانات البرنامج على الجهاز ده وتبدأ من جديد، وبعدها ترجّع بياناتك من
+        نسخة احتياطية أو من جوجل درايف.
       </p>
       <Callout tone="warn">{WIPE_WARNING}</Callout>
       <Input label="اكتب كلمة (مسح) للتأكيد" value={word} onChange={setWord} testId="wipe-word" />

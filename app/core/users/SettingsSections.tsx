@@ -117,12 +117,26 @@ function PinSection() {
         <p className="text-sm leading-7 text-mute">{PIN_SECOND_NOTE}</p>
         {has &&
           (forgot ? (
-            <Secret label="كلمة سر المدير" value={adminPassword} onChange={setAdminPassword} testId="pin-admin" />
+            <Secret
+              label="كلمة سر المدير"
+              value={adminPassword}
+              onChange={setAdminPassword}
+              testId="pin-admin"
+            />
           ) : (
-            <Secret label="الرقم الحالي" value={current} onChange={setCurrent} testId="pin-current" />
+            <Secret
+              label="الرقم الحالي"
+              value={current}
+              onChange={setCurrent}
+              testId="pin-current"
+            />
           ))}
         {has && !forgot && activeAdmins(users).length > 0 && (
-          <button type="button" className="self-start text-sm text-kv underline" onClick={() => setForgot(true)}>
+          <button
+            type="button"
+            className="self-start text-sm text-kv underline"
+            onClick={() => setForgot(true)}
+          >
             نسيت الرقم (بكلمة سر المدير)
           </button>
         )}

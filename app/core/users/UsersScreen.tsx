@@ -172,9 +172,7 @@ function SelectedUser({
                 change(
                   (u) => ({
                     ...u,
-                    perms: PERMISSION_KEYS.filter((k) =>
-                      k === key ? on : u.perms.includes(k),
-                    ),
+                    perms: PERMISSION_KEYS.filter((k) => (k === key ? on : u.perms.includes(k))),
                   }),
                   "تعديل صلاحيات: " + user.name,
                 )
@@ -205,10 +203,7 @@ function SelectedUser({
             (user.off ? (
               <Button
                 onClick={() =>
-                  change(
-                    ({ off: _off, ...rest }) => rest,
-                    "إعادة تفعيل: " + user.name,
-                  )
+                  change(({ off: _off, ...rest }) => rest, "إعادة تفعيل: " + user.name)
                 }
               >
                 إعادة تفعيل الحساب

@@ -153,7 +153,10 @@ export function savePin(
   return { ok: true, message: had ? PIN_CHANGED : PIN_SET };
 }
 
-export function removePin(proof: PinProof, users: readonly UserRecord[]): { ok: boolean; message: string } {
+export function removePin(
+  proof: PinProof,
+  users: readonly UserRecord[],
+): { ok: boolean; message: string } {
   const refused = proofError(proof, users);
   if (refused) return { ok: false, message: refused };
   rawDel(PIN_KEY);

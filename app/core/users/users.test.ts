@@ -53,7 +53,9 @@ describe("first-run set-up and login", () => {
     ["nobody", "1234", null],
   ])("login as %j with %j finds %s", (u, p, who) => {
     const found = matchLogin(users, u, p);
-    expect(found?.id ?? null).toBe(who === "admin" ? admin.id : who === "cashier" ? cashier.id : null);
+    expect(found?.id ?? null).toBe(
+      who === "admin" ? admin.id : who === "cashier" ? cashier.id : null,
+    );
   });
 
   it("a recovery sets a new password and code and the old code stops working", () => {
@@ -82,7 +84,12 @@ describe("staff users", () => {
 
   it("names an unnamed staff user after its username and keeps the permission order", () => {
     const staff = newStaff(" ", " sayed ", "1234", ["del", "pos"]);
-    expect(staff).toMatchObject({ name: "sayed", u: "sayed", role: "staff", perms: ["pos", "del"] });
+    expect(staff).toMatchObject({
+      name: "sayed",
+      u: "sayed",
+      role: "staff",
+      perms: ["pos", "del"],
+    });
   });
 
   it("offers deleting staff, a second active administrator, never oneself", () => {

@@ -107,7 +107,8 @@ export function matchLogin(
   password: string,
 ): UserRecord | undefined {
   return users.find(
-    (user) => !user.off && sameUsername(user.u, username) && secretHash(password, user.s) === user.h,
+    (user) =>
+      !user.off && sameUsername(user.u, username) && secretHash(password, user.s) === user.h,
   );
 }
 
@@ -148,24 +149,33 @@ export function matchRecoveryCode(
   users: readonly UserRecord[],
   code: string,
 ): UserRecord | undefined {
-  return users.find((user) => user.role === "admin" && !!user.r && recoveryHash(code, user.id) === user.r);
+  return users.find(
+    (user) => user.role === "admin" && !!user.r && recoveryHash(code, user.id) === user.r,
+  );
 }
 
 /** The administrator linked to this Google e-mail. */
 export function matchEmail(users: readonly UserRecord[], email: string): UserRecord | undefined {
-  return users.find((user) => user.role === "admin" && !!user.g && emailHash(email, user.id) === user.g);
+  return users.find(
+    (user) => user.role === "admin" && !!user.g && emailHash(email, user.id) === user.g,
+  );
 }
 
 /** The administrator after a recovery: new password, new code, no longer stopped. */
 export function recovered(user: UserRecord, password: string): { user: UserRecord; code: string } {
   const s = newSalt();
   const code = newRecoveryCode();
-  const { off: _off, ...rest } = user;
+  const { off, ...rest } = user;
+  void off;
   return { code, user: { ...rest, s, h: secretHash(password, s), r: recoveryHash(code, user.id) } };
 }
 
 /** The new-staff checks in their order; "" when the user may be added. */
-export function staffError(users: readonly UserRecord[], username: string, password: string): string {
+export function staffError(
+  users: readonly UserRecord[],
+  username: string,
+  password: string,
+): string {
   if (username.trim().length < 3) return STAFF_SHORT_USER;
   if (users.some((user) => sameUsername(user.u, username))) return STAFF_TAKEN;
   if (password.length < 4) return STAFF_SHORT_PASSWORD;
@@ -224,6 +234,8 @@ export function mayDeleteUser(
 /** The template a permission list matches, else the custom one. */
 export function templateOf(perms: readonly string[]): string {
   const sorted = [...perms].sort().join(",");
-  const match = ROLE_TEMPLATES.find((t) => t.key !== "custom" && [...t.perms].sort().join(",") === sorted);
+  const match = ROLE_TEMPLATES.find(
+    (t) => t.key !== "custom" && [...t.perms].sort().join(",") === sorted,
+  );
   return match?.key ?? "custom";
 }

@@ -31,7 +31,9 @@ export const USERS_DAMAGED_TEXT =
   "قائمة المستخدمين على الجهاز ده تالفة ومش مقروءة، فمش هنفتح البرنامج من غير دخول. لو مفيش حل تاني امسح البيانات وارجع من نسخة احتياطية.";
 
 /** Changes the user list; "" when stored, else why not. A damaged list is never written. */
-export function changeUsers(change: (users: readonly UserRecord[]) => readonly UserRecord[]): string {
+export function changeUsers(
+  change: (users: readonly UserRecord[]) => readonly UserRecord[],
+): string {
   if (usersDamaged()) return USERS_DAMAGED_TEXT;
   const step: Change<unknown> = (current) => change(usersOf(current));
   return usersSet.apply(step);

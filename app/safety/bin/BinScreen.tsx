@@ -34,11 +34,17 @@ function BinCard({ entry, days, now }: { entry: BinEntry; days: number; now: num
             {entry.label}
           </p>
           <p className="mt-1 text-sm text-mute">
-            <span className="rounded-full bg-kv-l px-2 py-0.5 text-kv-d">{binKindLabel(entry.kind)}</span>{" "}
+            <span className="rounded-full bg-kv-l px-2 py-0.5 text-kv-d">
+              {binKindLabel(entry.kind)}
+            </span>{" "}
             اتمسح {localTime(entry.at)}
           </p>
           {entry.why && <p className="mt-1 text-sm">السبب: {entry.why}</p>}
-          <p className={left <= 7 ? "mt-1 text-sm font-semibold text-red-700" : "mt-1 text-sm text-mute"}>
+          <p
+            className={
+              left <= 7 ? "mt-1 text-sm font-semibold text-red-700" : "mt-1 text-sm text-mute"
+            }
+          >
             باقي {left} يوم قبل المسح النهائي
           </p>
         </div>
@@ -70,7 +76,7 @@ export function BinScreen() {
   const [kind, setKind] = useState("");
   const [shown, setShown] = useState(FIRST_PAGE);
   const days = retentionDays(binDays());
-  const now = Date.now();
+  const [now] = useState(() => Date.now());
   useEffect(() => pruneBin(), []);
   const kinds = useMemo(() => [...new Set(bin.map((entry) => entry.kind))], [bin]);
   const key = searchKey(query);
@@ -132,8 +138,14 @@ export function BinScreen() {
           </ul>
         )}
         <div className="mt-4 flex flex-wrap gap-3">
-          {matching.length > shown && <Button onClick={() => setShown((n) => n + MORE)}>اعرض أكتر</Button>}
-          <button type="button" className="text-sm text-kv underline" onClick={() => navigate("aud")}>
+          {matching.length > shown && (
+            <Button onClick={() => setShown((n) => n + MORE)}>اعرض أكتر</Button>
+          )}
+          <button
+            type="button"
+            className="text-sm text-kv underline"
+            onClick={() => navigate("aud")}
+          >
             شوف سجل الحذف
           </button>
         </div>

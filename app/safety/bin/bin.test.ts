@@ -24,7 +24,16 @@ const empty: Snapshot = {
   pl: { lists: [], px: {} },
 };
 
-const entry = (id: string, t: string, db = 0, cr = 0) => ({ id, d: "5/3/2026", t, db, cr, qi: 0, qo: 0, p: 0 });
+const entry = (id: string, t: string, db = 0, cr = 0) => ({
+  id,
+  d: "5/3/2026",
+  t,
+  db,
+  cr,
+  qi: 0,
+  qo: 0,
+  p: 0,
+});
 const move = (id: string, t: string) => ({ id, d: "5/3/2026", t, qi: 0, qo: 1 });
 
 // A customer with a sales document that posted two entries, a cash entry and three stock
@@ -48,13 +57,24 @@ const before: Snapshot = {
       cur: "EGP",
       e: [entry("e-d1", "فاتورة", 500), entry("e-d2", "دفعة", 0, 200), entry("e-own", "نقل", 30)],
     },
-    { id: "c-2", name: "سعاد", cur: "EGP", e: [entry("e-s1", "رصيد", 10), entry("e-s2", "دفعة", 0, 5)] },
+    {
+      id: "c-2",
+      name: "سعاد",
+      cur: "EGP",
+      e: [entry("e-s1", "رصيد", 10), entry("e-s2", "دفعة", 0, 5)],
+    },
   ],
   items: [
-    { id: "i-1", name: "أرز", m: [move("mv-doc-1-0", "بيع"), move("mv-doc-1-1", "بيع"), move("mv-e-own", "نقل")] },
+    {
+      id: "i-1",
+      name: "أرز",
+      m: [move("mv-doc-1-0", "بيع"), move("mv-doc-1-1", "بيع"), move("mv-e-own", "نقل")],
+    },
     { id: "i-2", name: "سكر", m: [move("mv-doc-1-2", "بيع"), move("m-free", "جرد")] },
   ],
-  boxes: [{ id: "k-1", name: "الخزنة", cur: "EGP", e: [{ id: "e-k1", t: "فاتورة", inn: 200, out: 0 }] }],
+  boxes: [
+    { id: "k-1", name: "الخزنة", cur: "EGP", e: [{ id: "e-k1", t: "فاتورة", inn: 200, out: 0 }] },
+  ],
   docs: [doc],
 };
 
@@ -76,7 +96,12 @@ describe("capture", () => {
     const found = capture(before, after, context);
     expect(found).toHaveLength(1);
     const [filed] = found as [BinEntry];
-    expect(filed).toMatchObject({ kind: "doc", at, why: "اتسجلت غلط", label: "فاتورة رقم ف-0007 - حسن" });
+    expect(filed).toMatchObject({
+      kind: "doc",
+      at,
+      why: "اتسجلت غلط",
+      label: "فاتورة رقم ف-0007 - حسن",
+    });
     expect(filed.id).toBe("bn" + at.toString(36) + "iiiii0");
     expect((filed.p.es as { id: string }[]).map((e) => e.id)).toEqual(["e-d1", "e-d2"]);
     expect(filed.p.ce).toEqual({ b: "k-1", e: { id: "e-k1", t: "فاتورة", inn: 200, out: 0 } });
@@ -133,7 +158,12 @@ describe("capture", () => {
     ["deals", "deal", { id: "p-2" }, "صفقة / مشروع: p-2"],
     ["ships", "ship", { id: "s-1", no: "MSKU123" }, "شحنة MSKU123"],
     ["chqs", "chq", { id: "q-1", no: "77", party: "c-2", amt: 1500 }, "شيك 77 - سعاد 1500"],
-    ["chqs", "chq", { id: "q-2", no: "78", party: "شركة قديمة", amt: 10 }, "شيك 78 - شركة قديمة 10"],
+    [
+      "chqs",
+      "chq",
+      { id: "q-2", no: "78", party: "شركة قديمة", amt: 10 },
+      "شيك 78 - شركة قديمة 10",
+    ],
     ["dues", "due", { id: "d-1", party: "c-1", amt: 250, cur: "EGP" }, "ميعاد: حسن 250 EGP"],
     ["ords", "ord", { id: "o-1", who: "مطعم", what: "20 كيس أرز" }, "طلب: مطعم 20 كيس أرز"],
     ["csgs", "csg", { id: "c-9", who: "مندوب", item: "زيت", qty: 3 }, "بضاعة أمانة: مندوب زيت"],
@@ -145,7 +175,13 @@ describe("capture", () => {
   });
 
   it("files a price list with the prices stored for it", () => {
-    const lists = { lists: [{ id: "pl-1", name: "جملة" }, { id: "pl-2", name: "قطاعي" }], px: { "pl-1": { "i-1": 12 } } };
+    const lists = {
+      lists: [
+        { id: "pl-1", name: "جملة" },
+        { id: "pl-2", name: "قطاعي" },
+      ],
+      px: { "pl-1": { "i-1": 12 } },
+    };
     const withLists = { ...before, pl: lists };
     const found = capture(withLists, { ...before, pl: { lists: [], px: {} } }, context);
     expect(found.map((f) => [f.label, f.p.px])).toEqual([

@@ -107,7 +107,10 @@ function amount(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
-function subs(record: { readonly e?: unknown } | { readonly m?: unknown }, field: "e" | "m"): Rec[] {
+function subs(
+  record: { readonly e?: unknown } | { readonly m?: unknown },
+  field: "e" | "m",
+): Rec[] {
   const list = (record as Record<string, unknown>)[field];
   return Array.isArray(list) ? (list as Rec[]).filter((x) => x && typeof x.id === "string") : [];
 }
@@ -188,7 +191,11 @@ export function capture(before: Snapshot, after: Snapshot, context: CaptureConte
   for (const party of removed(before.parties, after.parties)) {
     const entries = subs(party, "e");
     for (const entry of entries) covered.add(entry.id);
-    found.push({ kind: "party", label: `حساب: ${text(party.name)} (${entries.length} حركة)`, p: { c: party } });
+    found.push({
+      kind: "party",
+      label: `حساب: ${text(party.name)} (${entries.length} حركة)`,
+      p: { c: party },
+    });
   }
 
   // 3. Entries removed from parties that are still there.
@@ -199,7 +206,9 @@ export function capture(before: Snapshot, after: Snapshot, context: CaptureConte
       if (covered.has(entry.id)) continue;
       // The moves a ledger entry posted: "mv-" + its id, and parts written under that id.
       const own = "mv-" + entry.id;
-      const mv = movesWhere((id) => id === own || id.startsWith(own + "-")).filter((ref) => !covered.has(ref.m.id));
+      const mv = movesWhere((id) => id === own || id.startsWith(own + "-")).filter(
+        (ref) => !covered.has(ref.m.id),
+      );
       for (const ref of mv) covered.add(ref.m.id);
       const db = amount(entry.db);
       const cr = amount(entry.cr);
@@ -216,7 +225,11 @@ export function capture(before: Snapshot, after: Snapshot, context: CaptureConte
   for (const item of removed(before.items, after.items)) {
     const moves = subs(item, "m");
     for (const move of moves) covered.add(move.id);
-    found.push({ kind: "item", label: `صنف: ${text(item.name)} (${moves.length} حركة)`, p: { it: item } });
+    found.push({
+      kind: "item",
+      label: `صنف: ${text(item.name)} (${moves.length} حركة)`,
+      p: { it: item },
+    });
   }
   for (const item of before.items) {
     const now = itemsAfter.get(item.id);
@@ -235,7 +248,11 @@ export function capture(before: Snapshot, after: Snapshot, context: CaptureConte
   for (const box of removed(before.boxes, after.boxes)) {
     const entries = subs(box, "e");
     for (const entry of entries) covered.add(entry.id);
-    found.push({ kind: "cash", label: `خزينة: ${text(box.name)} (${entries.length} حركة)`, p: { b: box } });
+    found.push({
+      kind: "cash",
+      label: `خزينة: ${text(box.name)} (${entries.length} حركة)`,
+      p: { b: box },
+    });
   }
   for (const box of before.boxes) {
     const now = boxesAfter.get(box.id);
@@ -254,10 +271,21 @@ export function capture(before: Snapshot, after: Snapshot, context: CaptureConte
   }
 
   // 8. Whole records.
-  const whole = (kind: BinKind, list: readonly Rec[], next: readonly Rec[], label: (x: Rec) => string) => {
-    for (const record of removed(list, next)) found.push({ kind, label: label(record), p: { x: record } });
+  const whole = (
+    kind: BinKind,
+    list: readonly Rec[],
+    next: readonly Rec[],
+    label: (x: Rec) => string,
+  ) => {
+    for (const record of removed(list, next))
+      found.push({ kind, label: label(record), p: { x: record } });
   };
-  whole("deal", before.deals, after.deals, (x) => "صفقة / مشروع: " + (text(x.name) || text(x.n) || text(x.t) || x.id));
+  whole(
+    "deal",
+    before.deals,
+    after.deals,
+    (x) => "صفقة / مشروع: " + (text(x.name) || text(x.n) || text(x.t) || x.id),
+  );
   whole("ship", before.ships, after.ships, (x) => "شحنة " + text(x.no));
   whole(
     "chq",

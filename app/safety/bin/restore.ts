@@ -4,7 +4,13 @@
 import { audit, log } from "../../core/activity/log";
 import { type Change, type Step, post, refuse } from "../../core/records/recordSet";
 import { STORAGE_FULL, storageGuard } from "../../core/store";
-import { STORAGE_FULL_TEXT, type Slots, addParty, findParty, updateParty } from "../../accounts/parties";
+import {
+  STORAGE_FULL_TEXT,
+  type Slots,
+  addParty,
+  findParty,
+  updateParty,
+} from "../../accounts/parties";
 import type { Party } from "../../accounts/records";
 import { reviveStep } from "../syncMeta";
 import { type BinEntry, type MoveRef, type Rec, binEntries } from "./bin";
@@ -82,13 +88,19 @@ function moveRefs(value: unknown): MoveRef[] {
     : [];
 }
 
-function entriesInto(slots: Slots, partyId: string, entries: readonly Rec[]): Slots | ReturnType<typeof refuse> {
+function entriesInto(
+  slots: Slots,
+  partyId: string,
+  entries: readonly Rec[],
+): Slots | ReturnType<typeof refuse> {
   const change = updateParty(
     slots,
     partyId,
     (party) => {
       const after = withMissing(party.e as unknown as readonly Rec[], entries);
-      return after === (party.e as unknown) ? party : { ...party, e: after as unknown as Party["e"] };
+      return after === (party.e as unknown)
+        ? party
+        : { ...party, e: after as unknown as Party["e"] };
     },
     storageGuard,
   );
@@ -275,7 +287,8 @@ export function restoreEntry(id: string, now: number = Date.now()): string {
     }),
     reviveStep(plan.ids, now),
   );
-  if (failed) return failed === STORAGE_FULL || failed === STORAGE_FULL_TEXT ? RESTORE_FULL : failed;
+  if (failed)
+    return failed === STORAGE_FULL || failed === STORAGE_FULL_TEXT ? RESTORE_FULL : failed;
   log("استرجاع من سلة المحذوفات: " + entry.label);
   audit("restore", "استرجاع: " + entry.label, RESTORE_REASON);
   return "";

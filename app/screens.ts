@@ -20,3 +20,4 @@ import "./money/ExpensesScreen";
 import "./core/users/UsersScreen";
 import "./core/users/SettingsSections";
 import "./safety/bin/BinScreen";
+import "./safety/bin/BinOptions";

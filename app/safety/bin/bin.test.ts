@@ -9,6 +9,7 @@ import {
   withCaptured,
   withoutExpired,
 } from "./bin";
+import { withBinDays } from "./BinOptions";
 
 const empty: Snapshot = {
   parties: [],
@@ -228,5 +229,15 @@ describe("the bin's limits", () => {
     const bin = [filed(1, at), filed(2, at - 90 * DAY_MS), filed(3, at - 90 * DAY_MS - 1)];
     expect(withoutExpired(bin, 90, at).map((e) => e.id)).toEqual(["bn1", "bn2"]);
     expect(withoutExpired(bin, 365, at)).toBe(bin);
+  });
+});
+
+describe("the retention choice", () => {
+  it.each([
+    [{ binDays: 90, syncSec: 15 }, 180, { binDays: 180, syncSec: 15 }],
+    [{ binDays: 365 }, 180, { binDays: 365 }],
+    [undefined, 3650, { binDays: 3650 }],
+  ])("options %j with %i days chosen become %j", (options, days, next) => {
+    expect(withBinDays(options, days)).toEqual(next);
   });
 });

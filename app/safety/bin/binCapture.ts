@@ -3,8 +3,8 @@
 // only when a deletion was just confirmed (its audit record is at most 6 seconds old), so
 // imports undone, repairs and restored backups leave the bin alone.
 import { lastAudit } from "../../core/activity/log";
-import { readJson } from "../../core/shell/storage";
-import { readOptions } from "../../core/store/options";
+import { registerSharedKey } from "../../core/records/shared";
+import { OPTION_DEFAULTS, readOptions } from "../../core/store/options";
 import { toast } from "../../core/ui/toast";
 import {
   CAPTURE_WINDOW_MS,
@@ -20,9 +20,12 @@ let previous: Snapshot | null = null;
 let scheduled = false;
 let started = false;
 
+/** The general options record; the bin reads its retention from there. */
+export const optionsSet = registerSharedKey<unknown>("acct.opt.v1", { ...OPTION_DEFAULTS });
+
 /** Retention days chosen in the options. */
 export function binDays(): number {
-  return readOptions(readJson("acct.opt.v1")).binDays;
+  return readOptions(optionsSet.get()).binDays;
 }
 
 /** Compares the sets with the previous look and files what a fresh deletion removed. */

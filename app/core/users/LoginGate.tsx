@@ -8,6 +8,7 @@ import { wipeAll } from "../store";
 import { Button } from "../ui/Button";
 import { Callout } from "../ui/Callout";
 import { Field, TextInput } from "../ui/Field";
+import { googleAvailable, recoverByGoogle } from "./google";
 import { Lockout, lockedText } from "./lockout";
 import {
   type UserRecord,
@@ -276,6 +277,7 @@ function ForgotPage({
   const [again, setAgain] = useState("");
   const [problem, setProblem] = useState("");
   const [seconds, fail] = useLockSeconds();
+  const [busy, setBusy] = useState(false);
   const byCode = () => {
     if (seconds > 0) return;
     const admin = matchRecoveryCode(usersOf(usersSet.get()), code);
@@ -287,6 +289,16 @@ function ForgotPage({
     if (password !== again) return setProblem(PASSWORDS_DIFFER);
     const next = recovered(admin, password);
     onCode(next.code, next.user);
+  };
+  const users = usersOf(usersSet.get());
+  const offerGoogle = googleAvailable() && users.some((u) => u.role === "admin" && !!u.g);
+  const byGoogle = async () => {
+    if (seconds > 0 || busy) return;
+    setBusy(true);
+    const result = await recoverByGoogle(users, password, again, setProblem);
+    setBusy(false);
+    if (result.kind === "recovered") return onCode(result.code, result.user);
+    setProblem(result.counts && fail() ? "" : result.message);
   };
   return (
     <GatePage title="نسيت الباسورد">
@@ -315,6 +327,11 @@ function ForgotPage({
       <Button variant="primary" disabled={seconds > 0} onClick={byCode}>
         تغيير الباسورد بالكود
       </Button>
+      {offerGoogle && (
+        <Button disabled={seconds > 0 || busy} onClick={() => void byGoogle()}>
+          استرجاع بحساب جوجل (اكتب الباسورد الجديد فوق)
+        </Button>
+      )}
       <div className="flex flex-wrap justify-between gap-2">
         <button type="button" className="text-sm text-kv underline" onClick={onWipe}>
           المدير مش معاه الكود

@@ -18,6 +18,15 @@ import {
   usersOf,
   withPassword,
 } from "./users";
+import {
+  LINK_NO_CONFIG,
+  LINK_WAIT,
+  googleAvailable,
+  googleClient,
+  linked,
+  signedInEmail,
+  unlinked,
+} from "./google";
 import { changeUsers, usersSet } from "./usersSet";
 
 export const USERS_NOTE =
@@ -245,12 +254,57 @@ function SelectedUser({
   );
 }
 
+function GoogleLink({ admin }: { admin: UserRecord }) {
+  const [message, setMessage] = useState("");
+  const [busy, setBusy] = useState(false);
+  const link = async () => {
+    const client = googleClient();
+    if (!client) return setMessage(LINK_NO_CONFIG);
+    setBusy(true);
+    setMessage(LINK_WAIT);
+    const signed = await signedInEmail(client);
+    setBusy(false);
+    if ("error" in signed) return setMessage(signed.error);
+    const next = linked(admin, signed.email);
+    const failed = changeUsers((list) => list.map((u) => (u.id === admin.id ? next : u)));
+    if (failed) return setMessage(failed);
+    log("ربط جوجل للاسترجاع");
+    setMessage("اتربط: " + (next.gm ?? ""));
+  };
+  const unlink = () => {
+    const failed = changeUsers((list) => list.map((u) => (u.id === admin.id ? unlinked(u) : u)));
+    if (failed) return setMessage(failed);
+    log("فك ربط جوجل للاسترجاع");
+    setMessage("اتفك الربط.");
+  };
+  return (
+    <Card title="استرجاع الباسورد بجوجل">
+      <div className="flex flex-col gap-3">
+        <p className="text-sm leading-7 text-mute">
+          لو نسيت الباسورد، تقدر ترجعه بتسجيل الدخول بنفس حساب جوجل المربوط هنا. الحساب بيتخزن مشفر
+          ومش بيتعرض.
+        </p>
+        <p>{admin.gm ? "الحساب المربوط: " + admin.gm : "مفيش حساب جوجل مربوط لسه."}</p>
+        <div className="flex flex-wrap gap-2">
+          <Button disabled={busy} onClick={() => void link()}>
+            {admin.g ? "غيّر حساب جوجل" : "اربط حساب جوجل"}
+          </Button>
+          {admin.g && <Button onClick={unlink}>فك الربط</Button>}
+        </div>
+        {message && <p className="text-sm font-semibold">{message}</p>}
+      </div>
+    </Card>
+  );
+}
+
 export function UsersScreen() {
   const users = usersOf(useRecordSet(usersSet));
   const [selected, setSelected] = useState("");
   const [adding, setAdding] = useState(false);
   const [message, setMessage] = useState("");
   const chosen = users.find((u) => u.id === selected);
+  const me = useCurrentUser();
+  const myRecord = users.find((u) => u.id === me?.id && u.role === "admin");
   return (
     <div className="flex flex-col gap-4" data-testid="users-screen">
       <Card
@@ -301,6 +355,7 @@ export function UsersScreen() {
           }}
         />
       )}
+      {myRecord && googleAvailable() && <GoogleLink admin={myRecord} />}
       {chosen && !adding && (
         <SelectedUser
           key={chosen.id}

@@ -55,7 +55,7 @@ const lockout = new Lockout();
 type View =
   | { readonly k: "login" }
   | { readonly k: "forgot" }
-  | { readonly k: "wipe"; readonly back: "login" | "damaged" }
+  | { readonly k: "wipe" }
   | {
       readonly k: "code";
       readonly code: string;
@@ -431,7 +431,7 @@ export function LoginGate({ children }: { children: ReactNode }) {
     return <WipePage onBack={() => setView({ k: "login" })} />;
   }
   // A list that cannot be read is not an empty one: no set-up, no skip, only the wipe page.
-  if (usersDamaged()) return <DamagedPage onWipe={() => setView({ k: "wipe", back: "damaged" })} />;
+  if (usersDamaged()) return <DamagedPage onWipe={() => setView({ k: "wipe" })} />;
   if (users.length === 0) {
     if (skipFlag()) return <>{children}</>;
     return <SetupPage onCode={(code, record) => showCode(code, record, true)} />;
@@ -441,7 +441,7 @@ export function LoginGate({ children }: { children: ReactNode }) {
     return (
       <ForgotPage
         onCode={(code, record) => showCode(code, record, false)}
-        onWipe={() => setView({ k: "wipe", back: "login" })}
+        onWipe={() => setView({ k: "wipe" })}
         onBack={() => setView({ k: "login" })}
       />
     );

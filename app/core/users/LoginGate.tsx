@@ -9,7 +9,7 @@ import { Button } from "../ui/Button";
 import { Callout } from "../ui/Callout";
 import { Field, TextInput } from "../ui/Field";
 import { googleAvailable, recoverByGoogle } from "./google";
-import { Lockout, lockedText } from "./lockout";
+import { HiddenWatch, Lockout, lockedText } from "./lockout";
 import {
   type UserRecord,
   LOGIN_FAILED,
@@ -34,8 +34,6 @@ import {
   writeLastLogin,
 } from "./usersSet";
 import { useRecordSet } from "../records/shared";
-
-export const HIDDEN_LOGOUT_MS = 300_000;
 
 export const SETUP_TITLE = "أهلاً بيك. اعمل حساب المدير لحماية بياناتك";
 export const SETUP_NOTE =
@@ -385,7 +383,7 @@ export function LoginGate({ children }: { children: ReactNode }) {
   const users = usersOf(stored);
   const [view, setView] = useState<View>({ k: "login" });
   const [, redraw] = useState(0);
-  const hiddenAt = useRef<number | null>(null);
+  const hiddenWatch = useRef(new HiddenWatch());
 
   useEffect(() => {
     const again = () => redraw((n) => n + 1);
@@ -394,13 +392,8 @@ export function LoginGate({ children }: { children: ReactNode }) {
       setView({ k: "login" });
     };
     const visibility = () => {
-      if (document.visibilityState === "hidden") {
-        hiddenAt.current = Date.now();
-        return;
-      }
-      const since = hiddenAt.current;
-      hiddenAt.current = null;
-      if (since !== null && Date.now() - since > HIDDEN_LOGOUT_MS) logout();
+      if (document.visibilityState === "hidden") hiddenWatch.current.hidden(Date.now());
+      else if (hiddenWatch.current.shown(Date.now())) logout();
     };
     window.addEventListener(GATE_EVENT, again);
     window.addEventListener(LOGOUT_EVENT, logout);

@@ -37,3 +37,21 @@ export class Lockout {
 export function lockedText(seconds: number): string {
   return `${LOCKED_TEXT} (${seconds})`;
 }
+
+export const HIDDEN_LOGOUT_MS = 300_000;
+
+/** Remembers when the page was hidden; shown again after more than 5 minutes means logout. */
+export class HiddenWatch {
+  private hiddenAt: number | null = null;
+
+  hidden(now: number): void {
+    this.hiddenAt ??= now;
+  }
+
+  /** True when the page was hidden for more than 300,000 ms. */
+  shown(now: number): boolean {
+    const since = this.hiddenAt;
+    this.hiddenAt = null;
+    return since !== null && now - since > HIDDEN_LOGOUT_MS;
+  }
+}

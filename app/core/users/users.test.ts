@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { PERMISSION_KEYS } from "../permissions";
-import { LOCK_MS, Lockout } from "./lockout";
+import { HiddenWatch, LOCK_MS, Lockout } from "./lockout";
 import {
   PASSWORDS_DIFFER,
   SETUP_SHORT_PASSWORD,
@@ -126,5 +126,19 @@ describe("the lockout", () => {
     for (let i = 0; i < 4; i++) lockout.fail(i);
     lockout.succeed();
     for (let i = 0; i < 4; i++) expect(lockout.fail(10 + i)).toBe(false);
+  });
+});
+
+describe("the automatic logout", () => {
+  it.each([
+    [300_000, false],
+    [300_001, true],
+  ])("after %i ms hidden logs out: %s", (hiddenFor, out) => {
+    const watch = new HiddenWatch();
+    watch.hidden(1000);
+    // A second hidden notice does not restart the count.
+    watch.hidden(2000);
+    expect(watch.shown(1000 + hiddenFor)).toBe(out);
+    expect(watch.shown(1000 + hiddenFor + 1)).toBe(false);
   });
 });

@@ -7,6 +7,7 @@ import { OAUTH_CLIENT } from "./core/oauth";
 import { installLastErrorCapture } from "./core/shell/lastError";
 import { startCrossPageSync } from "./core/records/crossPage";
 import { startStore } from "./core/store";
+import { installDeletePin } from "./core/users/deletePin";
 import { installExtras } from "./extras";
 import "./screens";
 
@@ -17,6 +18,7 @@ installLastErrorCapture();
 startStore();
 startCrossPageSync();
 startAppearance();
+installDeletePin();
 installExtras();
 
 const root = document.getElementById("root");

@@ -17,3 +17,7 @@ import "./stock/StockScreen";
 import "./stock/SectionsSetting";
 import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";
+import "./core/users/UsersScreen";
+import "./core/users/SettingsSections";
+import "./safety/bin/BinScreen";
+import "./safety/bin/BinOptions";

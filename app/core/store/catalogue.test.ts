@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { LARGE_KEYS, STORE_KEYS, STORE_KEY_NAMES, catalogueDefault, isLargeKey } from "./catalogue";
 
 describe("store key catalogue", () => {
-  it("holds exactly the sixteen large keys", () => {
+  it("holds exactly the large keys", () => {
     expect([...LARGE_KEYS].sort()).toEqual(
       [
         "acct.slot1.v1",
@@ -21,6 +21,7 @@ describe("store key catalogue", () => {
         "acct.bk.hist.v1",
         "acct.bin.v1",
         "acct.arch.v1",
+        "acct.sync.v1",
       ].sort(),
     );
     expect(isLargeKey("acct.set.v1")).toBe(false);

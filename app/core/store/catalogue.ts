@@ -88,7 +88,13 @@ export const STORE_KEYS = {
     contents: "exchange-rate records",
   },
   "acct.act.v1": { medium: "idb", def: EMPTY, owner: "core/activity", contents: "activity log" },
-  "acct.bin.v1": { medium: "idb", def: EMPTY, owner: "core/bin", contents: "recycle bin" },
+  "acct.bin.v1": { medium: "idb", def: EMPTY, owner: "safety/bin", contents: "recycle bin" },
+  "acct.sync.v1": {
+    medium: "idb",
+    def: { value: { revive: {} } },
+    owner: "safety/sync",
+    contents: "sync metadata: revive times of restored records",
+  },
   "acct.bk.hist.v1": {
     medium: "idb",
     def: EMPTY,
@@ -447,7 +453,7 @@ export type StoreKeyName = keyof typeof STORE_KEYS;
 
 export const STORE_KEY_NAMES = Object.keys(STORE_KEYS) as StoreKeyName[];
 
-/** The sixteen large keys, in catalogue order. */
+/** The large keys, in catalogue order. */
 export const LARGE_KEYS: readonly StoreKeyName[] = STORE_KEY_NAMES.filter(
   (name) => STORE_KEYS[name].medium === "idb",
 );

@@ -18,14 +18,15 @@ export function hiddenSection(title: string): boolean {
   return title.trim() === "حذف العميل";
 }
 
-// "مسح" also means scanning; scanning with the camera or a barcode is no deletion.
-const SCAN = /مسح\s*(بالكاميرا|الباركود|باركود)/g;
+// "مسح" also means scanning; scanning with the camera or a barcode is no deletion. Clearing
+// the filters of a list or one cell of a workbook being typed destroys no stored data either.
+const NOT_CLEARING = /مسح\s*(بالكاميرا|الباركود|باركود|الترشيحات|الخلية)/g;
 
 /** True when pressing the button must first pass the delete PIN check. */
 export function needsDeleteCheck(text: string): boolean {
   if (text.includes("سجل الحذف")) return false;
   if (text.includes("حذف") || text.includes("احذف")) return true;
-  return text.replace(SCAN, "").includes("مسح");
+  return text.replace(NOT_CLEARING, "").includes("مسح");
 }
 
 export type DeleteCheck = () => Promise<boolean>;

@@ -1,0 +1,79 @@
+// The bin's watch over the record sets: after every change, once every watched set has
+// loaded, the sets are compared with the previous look. What disappeared is filed in the bin
+// only when a deletion was just confirmed (its audit record is at most 6 seconds old), so
+// imports undone, repairs and restored backups leave the bin alone.
+import { lastAudit } from "../../core/activity/log";
+import { registerSharedKey } from "../../core/records/shared";
+import { OPTION_DEFAULTS, readOptions } from "../../core/store/options";
+import { toast } from "../../core/ui/toast";
+import {
+  CAPTURE_WINDOW_MS,
+  type Snapshot,
+  binEntries,
+  capture,
+  withCaptured,
+  withoutExpired,
+} from "./bin";
+import { binSet, snapshotNow, watchedReady, watchedSets } from "./binSets";
+
+let previous: Snapshot | null = null;
+let scheduled = false;
+let started = false;
+
+/** The general options record; the bin reads its retention from there. */
+export const optionsSet = registerSharedKey<unknown>("acct.opt.v1", { ...OPTION_DEFAULTS });
+
+/** Retention days chosen in the options. */
+export function binDays(): number {
+  return readOptions(optionsSet.get()).binDays;
+}
+
+/** Compares the sets with the previous look and files what a fresh deletion removed. */
+export function compareNow(now: number = Date.now()): void {
+  scheduled = false;
+  if (!watchedReady() || !binSet.ready()) return;
+  const current = snapshotNow();
+  const before = previous;
+  previous = current;
+  if (!before) return;
+  const last = lastAudit();
+  if (!last || now - last.at > CAPTURE_WINDOW_MS) return;
+  const found = capture(before, current, { at: now, why: last.why });
+  if (found.length === 0) return;
+  toast(
+    binSet.apply((bin) => withCaptured(withoutExpired(binEntries(bin), binDays(), now), found)),
+  );
+}
+
+function schedule(): void {
+  if (scheduled) return;
+  scheduled = true;
+  // A posting sets all its sets in one tick; compare once it has finished.
+  queueMicrotask(() => compareNow());
+}
+
+/** Drops entries past the retention; nothing is written when none expired. */
+export function pruneBin(now: number = Date.now()): void {
+  if (!binSet.ready()) return;
+  const bin = binEntries(binSet.get());
+  const kept = withoutExpired(bin, binDays(), now);
+  if (kept !== bin) binSet.apply(() => kept);
+}
+
+/** Starts watching; the first look is taken once every set has loaded. */
+export function startBinCapture(): void {
+  if (started) return;
+  started = true;
+  for (const set of watchedSets) set.subscribe(schedule);
+  void Promise.all([...watchedSets.map((set) => set.whenReady), binSet.whenReady]).then(() => {
+    compareNow();
+    pruneBin();
+  });
+}
+
+/** Forgets the previous look and the watch, as a fresh page would; for tests. */
+export function resetBinCapture(): void {
+  previous = null;
+  scheduled = false;
+  started = false;
+}

@@ -17,3 +17,6 @@ import "./stock/StockScreen";
 import "./stock/DrugsSetting";
 import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";
+import "./accounts/reports/ReportsScreen";
+import "./accounts/reports/ReceivablesScreen";
+import "./accounts/reports/DuesStatementScreen";

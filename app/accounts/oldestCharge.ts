@@ -3,7 +3,7 @@
 // the party's payments are pooled and consumed by its charges from the oldest to the newest,
 // and what stays unpaid of each charge is aged by that charge's date.
 import { dayOf, readEntryDate } from "./dates";
-import type { Entry } from "./records";
+import { isSupplier, type Entry, type Party } from "./records";
 import { round2 } from "./values";
 
 /** Customers pay with credits against debit charges; towards suppliers it is the reverse. */
@@ -241,4 +241,16 @@ export function openAndOverdue(
   }
   byKey.set(key, result);
   return result;
+}
+
+const ageingCache = new WeakMap<Party, { day: number; ageing: AgeingResult | null }>();
+
+/** The customer ageing of a party for the lists, kept per party object and day. */
+export function ageingOf(party: Party, now: Date = new Date()): AgeingResult | null {
+  const day = dayOf(now);
+  const cached = ageingCache.get(party);
+  if (cached && cached.day === day) return cached.ageing;
+  const ageing = isSupplier(party) ? null : customerAgeing(party.e, now);
+  ageingCache.set(party, { day, ageing });
+  return ageing;
 }

@@ -20,3 +20,4 @@ import "./money/ExpensesScreen";
 import "./accounts/reports/ReportsScreen";
 import "./accounts/reports/ReceivablesScreen";
 import "./accounts/reports/DuesStatementScreen";
+import "./business/DashboardScreen";

@@ -44,6 +44,19 @@ export interface ReportInputs {
   readonly now: Date;
 }
 
+/**
+ * An amount in the base currency, or null when it cannot be converted. An amount already in
+ * the base currency stays as it is: a shop that keeps only pounds needs no rate for pounds.
+ */
+export function inBaseCurrency(
+  amount: number,
+  cur: string,
+  rate: RateRecord | null,
+  base: string,
+): number | null {
+  return cur === base ? amount : toBase(amount, cur, rate, base);
+}
+
 /** Converts values to the base currency, counting those that have no rate (they count 0). */
 class Converter {
   missing = 0;
@@ -53,7 +66,7 @@ class Converter {
   ) {}
   value(amount: number, cur: string): number {
     if (amount === 0) return 0;
-    const converted = toBase(amount, cur, this.rate, this.base);
+    const converted = inBaseCurrency(amount, cur, this.rate, this.base);
     if (converted === null) {
       this.missing += 1;
       return 0;

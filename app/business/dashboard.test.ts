@@ -175,3 +175,14 @@ describe("the rest of the dashboard", () => {
     ).toEqual(["الخزينة", "كشف المستحقات"]);
   });
 });
+
+describe("a shop that keeps only its base currency", () => {
+  it("needs no rate record for its own currency", () => {
+    const parties = [
+      customer("أ", "EGP", [entry("", 1000)]),
+      supplier("ب", "EGP", [entry("", 0, 300)]),
+    ];
+    const net = netPosition(position(parties, [box("EGP", [200])]), null, "EGP");
+    expect([net.net, net.missing]).toEqual([900, false]);
+  });
+});

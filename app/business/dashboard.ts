@@ -5,7 +5,8 @@
 import { balanceOf } from "../accounts/balance";
 import { currencySymbol } from "../accounts/currency";
 import { openAndOverdue, type OpenOverdue } from "../accounts/oldestCharge";
-import { toBase, type RateRecord } from "../accounts/rates";
+import { inBaseCurrency } from "../accounts/partyReports";
+import type { RateRecord } from "../accounts/rates";
 import { isSupplier, type Party } from "../accounts/records";
 import { moneyText, round2 } from "../accounts/values";
 import { boxBalance, type CashBox } from "../money/cash";
@@ -60,7 +61,7 @@ export function netPosition(pos: Position, rate: RateRecord | null, base: string
   const total = (sums: PerCurrency): number => {
     let sum = 0;
     for (const [cur, amount] of sums) {
-      const converted = toBase(amount, cur, rate, base);
+      const converted = inBaseCurrency(amount, cur, rate, base);
       if (converted === null) missing = true;
       else sum = round2(sum + converted);
     }
@@ -124,7 +125,7 @@ export function overdueAlert(
   for (const { party, oo } of rows) {
     if (!(oo.over > 0)) continue;
     count += 1;
-    total = round2(total + (toBase(oo.over, party.cur, rate, base) ?? 0));
+    total = round2(total + (inBaseCurrency(oo.over, party.cur, rate, base) ?? 0));
   }
   return count > 0 ? { total, count } : null;
 }
@@ -145,7 +146,7 @@ export function topDebts(
   const list: TopDebt[] = [];
   for (const { party, oo } of rows) {
     if (!(oo.open > 0)) continue;
-    const converted = toBase(oo.open, party.cur, rate, base);
+    const converted = inBaseCurrency(oo.open, party.cur, rate, base);
     if (converted === null) continue;
     list.push({ party, open: oo.open, over: oo.over, converted });
   }

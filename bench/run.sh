@@ -20,3 +20,6 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 node bench/store-bench.mjs
+
+echo "== dashboard"
+node bench/dashboard-bench.mjs

@@ -114,6 +114,17 @@ describe("the dashboard and the party reports", () => {
     await page.waitForSelector("html[data-printed='1']");
   });
 
+  it("masks every money figure for a user who may not see the parties", async () => {
+    const page = await seeded();
+    await page.evaluate(() =>
+      localStorage.setItem("kv.e2e.v1", JSON.stringify({ perms: ["rep"] })),
+    );
+    await page.reload();
+    await page.waitForSelector("[data-screen='dash'] [data-testid='dashboard']");
+    expect(await page.getByTestId("dash-net").textContent()).toBe("••••");
+    expect(await page.getByTestId("dash-currencies").textContent()).not.toMatch(/\d/);
+  });
+
   it("shows the lateness badge and the ageing summary on the customer list", async () => {
     const page = await seeded();
     await page.locator("[data-nav-link='home']").first().click();

@@ -60,12 +60,7 @@ describe("the start screen", () => {
       "more",
       "المزيد",
     ],
-    [
-      "without a user the dashboard shows, without a breadcrumb",
-      { screens: ["home"] },
-      "dash",
-      "",
-    ],
+    ["without a user the dashboard shows, without a breadcrumb", { screens: ["home"] }, "dash", ""],
   ])("%s", async (_case, plan, screen, crumb) => {
     const page = await openSeeded({ [PROBE]: plan });
     expect(await shownScreen(page)).toBe(screen);

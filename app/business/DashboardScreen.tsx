@@ -31,6 +31,7 @@ import {
   branchLines,
   dashboardTiles,
   dateLine,
+  egpNeedsRate,
   greeting,
   hijriDate,
   lowStock,
@@ -144,7 +145,7 @@ export function DashboardScreen() {
     selectParty(debt.party.id);
     navigate("ledger");
   };
-  const needsEgp = [pos.rec, pos.pay, pos.cash].some((m) => m.has("EGP") && base !== "EGP");
+  const needsEgp = egpNeedsRate(pos, base);
   const admin = user?.role === "admin" || !user;
   const adminTarget = ["usr", "backup", "sync", "hc"].find(allowed);
 

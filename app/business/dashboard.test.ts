@@ -7,6 +7,7 @@ import type { Item } from "../stock/items";
 import {
   branchLines,
   dashboardTiles,
+  egpNeedsRate,
   lowStock,
   lowStockText,
   netPosition,
@@ -184,5 +185,21 @@ describe("a shop that keeps only its base currency", () => {
     ];
     const net = netPosition(position(parties, [box("EGP", [200])]), null, "EGP");
     expect([net.net, net.missing]).toEqual([900, false]);
+  });
+});
+
+describe("whether pounds need a rate", () => {
+  it.each<[string, string[], string, boolean]>([
+    ["only pounds with pounds as base", ["EGP"], "EGP", false],
+    ["dollars held, pounds as base", ["EGP", "USD"], "EGP", true],
+    ["pounds held, dollars as base", ["EGP"], "USD", true],
+    ["only dollars with dollars as base", ["USD"], "USD", false],
+    ["dinars held, dollars as base", ["KWD"], "USD", false],
+  ])("%s", (_name, curs, base, needs) => {
+    const pos = position(
+      curs.map((cur) => customer(cur, cur, [entry("", 1)])),
+      [],
+    );
+    expect(egpNeedsRate(pos, base)).toBe(needs);
   });
 });

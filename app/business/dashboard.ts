@@ -189,6 +189,13 @@ export function perCurrencyText(sums: PerCurrency): string {
   return parts.length ? parts.join(" · ") : "-";
 }
 
+/** Pounds need a rate when they must be converted to or from another currency held. */
+export function egpNeedsRate(pos: Position, base: string): boolean {
+  const held = new Set([...pos.rec.keys(), ...pos.pay.keys(), ...pos.cash.keys()]);
+  held.delete(base);
+  return held.size > 0 && (base === "EGP" || held.has("EGP"));
+}
+
 /** The latest rate line, or the note that none was recorded when EGP needs one. */
 export function rateLine(rate: RateRecord | null, needsEgp: boolean): string {
   if (!rate) return needsEgp ? "لسه ما سجلتش أسعار صرف." : "";

@@ -53,7 +53,7 @@ function Clock() {
     const timer = window.setInterval(() => setNow(new Date()), 1000);
     return () => window.clearInterval(timer);
   }, []);
-  const time = now.toLocaleTimeString("ar-EG", { hour: "2-digit", minute: "2-digit" });
+  const time = now.toLocaleTimeString("ar-EG-u-nu-latn", { hour: "2-digit", minute: "2-digit" });
   return (
     <div
       className="flex items-center justify-between rounded-2xl border border-line bg-card px-5 py-3"
@@ -61,7 +61,11 @@ function Clock() {
     >
       <span className="num text-2xl font-bold text-ink">{time}</span>
       <span className="text-sm text-mute">
-        {now.toLocaleDateString("ar-EG", { day: "numeric", month: "long", year: "numeric" })}
+        {now.toLocaleDateString("ar-EG-u-nu-latn", {
+          day: "numeric",
+          month: "long",
+          year: "numeric",
+        })}
         {" · "}
         {hijriDate(now)}
       </span>
@@ -241,7 +245,7 @@ export function DashboardScreen() {
       <Card>
         <div className="flex flex-wrap items-baseline justify-between gap-2">
           <span className="text-sm text-mute" data-testid="dash-date">
-            {dateLine(now, "ar-EG")}
+            {dateLine(now, "ar-EG-u-nu-latn")}
           </span>
           <span className="font-semibold">{greeting(user?.name)}</span>
         </div>

@@ -302,7 +302,7 @@ export function dateLine(now: Date, locale: string): string {
 
 /** The Hijri date in Arabic, e.g. "٢٣ ذو القعدة ١٤٤٧ هـ". */
 export function hijriDate(now: Date): string {
-  return new Intl.DateTimeFormat("ar-EG-u-ca-islamic-umalqura", {
+  return new Intl.DateTimeFormat("ar-EG-u-ca-islamic-umalqura-nu-latn", {
     day: "numeric",
     month: "long",
     year: "numeric",

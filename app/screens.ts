@@ -21,3 +21,7 @@ import "./core/users/UsersScreen";
 import "./core/users/SettingsSections";
 import "./safety/bin/BinScreen";
 import "./safety/bin/BinOptions";
+import "./accounts/reports/ReportsScreen";
+import "./accounts/reports/ReceivablesScreen";
+import "./accounts/reports/DuesStatementScreen";
+import "./business/DashboardScreen";

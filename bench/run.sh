@@ -17,3 +17,14 @@ node bench/ts.mjs bench/store-bench.ts
 
 echo "== crash trial (WebKitGTK)"
 node bench/ts.mjs bench/crash-trial.ts
+
+echo "== dashboard (Chromium against the test build's served tree)"
+home="$(mktemp -d)"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" "$test_exe" >/dev/null 2>&1 &
+host=$!
+trap 'kill "$host" 2>/dev/null || true; rm -rf "$home"' EXIT
+for _ in $(seq 1 100); do
+  curl -sf http://127.0.0.1:38417/__ver >/dev/null && break
+  sleep 0.1
+done
+node bench/dashboard-bench.mjs

@@ -82,26 +82,22 @@ describe("the start screen", () => {
       "more",
       "المزيد",
     ],
-    [
-      "without a user the first existing fallback screen shows",
-      { screens: ["home"] },
-      "tre",
-      "الخزنة",
-    ],
+    ["without a user the dashboard shows, without a breadcrumb", { screens: ["home"] }, "dash", ""],
   ])("%s", async (_case, plan, screen, crumb) => {
     const page = await openSeeded({ [PROBE]: plan });
     expect(await shownScreen(page)).toBe(screen);
-    expect(await page.getByTestId("breadcrumb").textContent()).toBe(crumb);
+    if (crumb) expect(await page.getByTestId("breadcrumb").textContent()).toBe(crumb);
+    else expect(await page.getByTestId("breadcrumb").count()).toBe(0);
     if (plan.perms) {
       // Administrators-only screens are not offered to a staff user.
       expect(await page.locator("[data-nav-link='hc']").count()).toBe(0);
     }
   });
 
-  it("the real application starts on its first start-list screen, the treasury", async () => {
+  it("the real application starts on its first start-list screen, the dashboard", async () => {
     const page = await browser.newPage();
     await openApp(page);
-    expect(await shownScreen(page)).toBe("tre");
+    expect(await shownScreen(page)).toBe("dash");
     expect(await page.locator("[data-nav-link='hc']").textContent()).toBe("مركز الفحص والصحة");
     expect(await page.getByTestId("header-subtitle").textContent()).toBe("كلفورا · 1 عميل، 0 مورد");
   });
@@ -364,6 +360,8 @@ describe("screenshots", () => {
     });
     await page.getByTestId("splash").waitFor({ state: "detached" });
     await page.screenshot({ path: "test-results/shell-main.png" });
+    // The start screen is the real dashboard; the dialog lives on a stand-in screen.
+    await page.locator("[data-nav-link='pos']").click();
     await page.getByRole("button", { name: "افتح نافذة" }).click();
     await page.screenshot({ path: "test-results/shell-dialog.png" });
     await page.getByRole("button", { name: "تمام" }).click();

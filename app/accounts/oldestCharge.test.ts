@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { dayText, dayOf } from "./dates";
-import { allocateOldestFirst, customerAgeing } from "./oldestCharge";
+import {
+  REPORT_LIMITS,
+  RECEIVABLE_LIMITS,
+  allocateOldestFirst,
+  customerAgeing,
+  openAndOverdue,
+  partyAgeing,
+} from "./oldestCharge";
 import type { Entry } from "./records";
 
 const NOW = new Date(2026, 5, 20, 15, 30); // 20/6/2026, afternoon
@@ -89,5 +96,84 @@ describe("oldest-first allocation", () => {
     const entries = [debit("", 100), debit(daysAgo(5), 100), credit("", 100)];
     const { open } = allocateOldestFirst(entries, { side: "customer", order, now: NOW });
     expect(open.map((c) => [c.index, c.unpaid, c.age])).toEqual(expected);
+  });
+});
+
+describe("the cross-party ageing views", () => {
+  // The base case: 100 forty days ago, 50 ten days ago, 120 paid.
+  const base = () => [debit(daysAgo(40), 100), debit(daysAgo(10), 50), credit(daysAgo(2), 120)];
+
+  it.each([
+    {
+      name: "the payment settles the older charge; 30 stays, ten days old",
+      entries: base(),
+      receivables: { b: [0, 30, 0, 0], tot: 30, oldest: 10, adv: 0 },
+      report: { b: [30, 0, 0, 0], tot: 30, oldest: 10, adv: 0 },
+    },
+    {
+      name: "an extra payment of 100 leaves an advance of 70 and nothing open",
+      entries: [...base(), credit("", 100)],
+      receivables: { b: [0, 0, 0, 0], tot: 0, oldest: null, adv: 70 },
+      report: { b: [0, 0, 0, 0], tot: 0, oldest: null, adv: 70 },
+    },
+    {
+      name: "an undated charge appended last is the oldest",
+      entries: [...base(), debit("", 40)],
+      receivables: { b: [0, 30, 0, 40], tot: 70, oldest: 999, adv: 0 },
+      report: { b: [30, 0, 0, 40], tot: 70, oldest: 999, adv: 0 },
+    },
+    {
+      name: "bucket edges: today, 1, 30, 31, 60, 61, 90, 91 days and the future",
+      entries: [0, 1, 30, 31, 60, 61, 90, 91, -3].map((n, i) => debit(daysAgo(n), 2 ** i)),
+      receivables: { b: [257, 6, 24, 224], tot: 511, oldest: 91, adv: 0 },
+      report: { b: [263, 24, 96, 128], tot: 511, oldest: 91, adv: 0 },
+    },
+  ])("$name", ({ entries, receivables, report }) => {
+    expect(partyAgeing(entries, "customer", RECEIVABLE_LIMITS, NOW)).toEqual(receivables);
+    expect(partyAgeing(entries, "customer", REPORT_LIMITS, NOW)).toEqual(report);
+  });
+
+  it("ages a supplier's credits against its debits", () => {
+    const entries = [credit(daysAgo(70), 500), debit(daysAgo(5), 200), credit(daysAgo(3), 80)];
+    expect(partyAgeing(entries, "supplier", REPORT_LIMITS, NOW)).toEqual({
+      b: [80, 0, 300, 0],
+      tot: 380,
+      oldest: 70,
+      adv: 0,
+    });
+  });
+
+  it.each([
+    {
+      name: "the base case: nothing older than 30 days",
+      extra: [],
+      expected: { open: 30, over: 0 },
+    },
+    {
+      name: "an undated charge is overdue in full",
+      extra: [debit("", 40)],
+      expected: { open: 70, over: 40 },
+    },
+    {
+      name: "the unpaid rest of a charge past the threshold is overdue",
+      extra: [debit(daysAgo(31), 25)],
+      expected: { open: 55, over: 5 },
+    },
+  ])("open and overdue: $name", ({ extra, expected }) => {
+    expect(openAndOverdue([...base(), ...extra], "customer", 30, NOW)).toEqual(expected);
+  });
+
+  it("counts ages in calendar days across a clock change", () => {
+    // 1/4 to 10/5 spans the spring clock change in many zones; it is 39 days on the calendar.
+    const today = new Date(2026, 4, 10, 0, 30);
+    const { oldest } = partyAgeing([debit("1/4/2026", 10)], "customer", REPORT_LIMITS, today);
+    expect(oldest).toBe(39);
+  });
+
+  it("tiny charges that round away on the ledger are not open anywhere", () => {
+    const entries = [debit(daysAgo(5), 0.004), debit(daysAgo(5), 0.004), debit(daysAgo(5), 0.004)];
+    expect(partyAgeing(entries, "customer", REPORT_LIMITS, NOW).tot).toBe(0);
+    expect(openAndOverdue(entries, "customer", 30, NOW)).toEqual({ open: 0, over: 0 });
+    expect(customerAgeing(entries, NOW)).toBeNull();
   });
 });

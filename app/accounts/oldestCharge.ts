@@ -3,7 +3,7 @@
 // the party's payments are pooled and consumed by its charges from the oldest to the newest,
 // and what stays unpaid of each charge is aged by that charge's date.
 import { dayOf, readEntryDate } from "./dates";
-import type { Entry } from "./records";
+import { isSupplier, type Entry, type Party } from "./records";
 import { round2 } from "./values";
 
 /** Customers pay with credits against debit charges; towards suppliers it is the reverse. */
@@ -150,4 +150,107 @@ export function customerAgeing(
     else b2 = round2(b2 + charge.unpaid);
   }
   return { b0, b1, b2, und, tot: round2(round2(round2(b0 + b1) + b2) + und) };
+}
+
+// ---- Receivables and the debt ageing report ----
+
+/** The age an undated charge gets where it has no bucket of its own: the oldest one. */
+export const UNDATED_AGE = 999;
+
+/** Age of an open charge for the cross-party views: undated is oldest, the future is today. */
+function viewAge(charge: OpenCharge): number {
+  return charge.age === null ? UNDATED_AGE : Math.max(0, charge.age);
+}
+
+/** The bucket limits (inclusive upper ages) of a view; the last bucket takes the rest. */
+export const RECEIVABLE_LIMITS = [0, 30, 60] as const;
+export const REPORT_LIMITS = [30, 60, 90] as const;
+
+export interface PartyAgeing {
+  /** Unpaid amounts per bucket, round2; one more bucket than limits. */
+  readonly b: readonly number[];
+  /** Open total, round2. */
+  readonly tot: number;
+  /** Age of the oldest open charge (999 for an undated one), null when nothing is open. */
+  readonly oldest: number | null;
+  /** Payments left after every charge was paid. */
+  readonly adv: number;
+}
+
+/**
+ * Ageing of one party for the receivables screen and the debt ageing report: charges by
+ * date when both are dated, else by position; undated charges and ages over the last limit
+ * fall in the last bucket.
+ */
+export function partyAgeing(
+  entries: readonly Entry[],
+  side: ChargeSide,
+  limits: readonly number[],
+  now: Date = new Date(),
+): PartyAgeing {
+  const { open, advance } = allocateOldestFirst(entries, { side, order: "dated-pairs", now });
+  const b = Array<number>(limits.length + 1).fill(0);
+  let tot = 0;
+  let oldest: number | null = null;
+  for (const charge of open) {
+    const age = viewAge(charge);
+    let at = limits.findIndex((limit) => age <= limit);
+    if (at < 0) at = limits.length;
+    b[at] = round2(b[at]! + charge.unpaid);
+    tot = round2(tot + charge.unpaid);
+    oldest = oldest === null ? age : Math.max(oldest, age);
+  }
+  return { b, tot, oldest, adv: advance };
+}
+
+// ---- Open and overdue ----
+
+export interface OpenOverdue {
+  /** Unpaid part of the charges. */
+  readonly open: number;
+  /** The part of it older than the threshold; an undated charge always counts. */
+  readonly over: number;
+}
+
+const openOverdueCache = new WeakMap<readonly Entry[], Map<string, OpenOverdue>>();
+
+/**
+ * What is open of a party's charges and how much of it is older than `threshold` days. Cached
+ * per entry list (a changed party has a new one), side, threshold and day.
+ */
+export function openAndOverdue(
+  entries: readonly Entry[],
+  side: ChargeSide,
+  threshold: number,
+  now: Date = new Date(),
+): OpenOverdue {
+  const key = `${side}|${threshold}|${dayOf(now)}`;
+  let byKey = openOverdueCache.get(entries);
+  const cached = byKey?.get(key);
+  if (cached) return cached;
+  let open = 0;
+  let over = 0;
+  for (const charge of allocateOldestFirst(entries, { side, order: "dated-pairs", now }).open) {
+    open = round2(open + charge.unpaid);
+    if (viewAge(charge) > threshold) over = round2(over + charge.unpaid);
+  }
+  const result = { open, over };
+  if (!byKey) {
+    byKey = new Map();
+    openOverdueCache.set(entries, byKey);
+  }
+  byKey.set(key, result);
+  return result;
+}
+
+const ageingCache = new WeakMap<Party, { day: number; ageing: AgeingResult | null }>();
+
+/** The customer ageing of a party for the lists, kept per party object and day. */
+export function ageingOf(party: Party, now: Date = new Date()): AgeingResult | null {
+  const day = dayOf(now);
+  const cached = ageingCache.get(party);
+  if (cached && cached.day === day) return cached.ageing;
+  const ageing = isSupplier(party) ? null : customerAgeing(party.e, now);
+  ageingCache.set(party, { day, ageing });
+  return ageing;
 }

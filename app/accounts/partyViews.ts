@@ -3,6 +3,7 @@
 import { balanceOf, balanceText, partyMatches } from "./balance";
 import { currencyName, currencySymbol } from "./currency";
 import { effectiveSafetyClass, isDebitType, isGoodsType, type EntryType } from "./parties";
+import { ageingOf, type AgeingResult } from "./oldestCharge";
 import { isSupplier, type Entry, type Party, type SafetyClass } from "./records";
 import { moneyText, quantityText, round2 } from "./values";
 
@@ -242,4 +243,54 @@ export function amountLine(type: EntryType, amount: number, cur: string): string
   const head = isGoodsType(type) ? "الإجمالي (الكمية × السعر)" : "المبلغ";
   const side = isDebitType(type) ? "، يُسجّل مدين (عليه)" : "، يُسجّل دائن (له)";
   return `${head}: ${moneyText(amount)} ${currencySymbol(cur)}${side}`;
+}
+
+/** The lateness badge of a customer row: the oldest part of its open amount past 30 days. */
+export function latenessBadge(party: Party, now: Date = new Date()): string {
+  const ageing = ageingOf(party, now);
+  if (!ageing) return "";
+  if (ageing.b2 > 0) return "متأخر أكتر من 60 يوم";
+  if (ageing.b1 > 0) return "متأخر من 31 يوم";
+  return "";
+}
+
+export interface AgeingSummary extends AgeingResult {
+  readonly cur: string;
+  /** Customers with a positive balance in this currency. */
+  readonly count: number;
+}
+
+/** The customer list's ageing per currency, over the customers with a positive balance. */
+export function ageingSummary(
+  customers: readonly Party[],
+  now: Date = new Date(),
+): AgeingSummary[] {
+  const byCur = new Map<string, AgeingSummary>();
+  for (const party of customers) {
+    const a = ageingOf(party, now);
+    if (!a) continue;
+    const s = byCur.get(party.cur) ?? {
+      cur: party.cur,
+      count: 0,
+      b0: 0,
+      b1: 0,
+      b2: 0,
+      und: 0,
+      tot: 0,
+    };
+    byCur.set(party.cur, {
+      cur: party.cur,
+      count: s.count + 1,
+      b0: round2(s.b0 + a.b0),
+      b1: round2(s.b1 + a.b1),
+      b2: round2(s.b2 + a.b2),
+      und: round2(s.und + a.und),
+      tot: round2(s.tot + a.tot),
+    });
+  }
+  return [...byCur.values()];
+}
+
+export function ageingSummaryTitle(count: number): string {
+  return `أعمار الديون (${count} عميل عليه رصيد)`;
 }

@@ -14,12 +14,16 @@ import {
   MORE_ROWS,
   NO_CUSTOMER_MATCH,
   NO_SUPPLIER_MATCH,
+  ageingSummary,
+  ageingSummaryTitle,
   currencyTotals,
+  latenessBadge,
   netLabel,
   partySummary,
   safetyBadge,
   searchParties,
 } from "../partyViews";
+import { AGEING_LABELS } from "../oldestCharge";
 import type { Party } from "../records";
 import { nameKey } from "../textKeys";
 import { moneyText } from "../values";
@@ -51,6 +55,30 @@ function Totals({ parties }: { parties: readonly Party[] }) {
           </div>
         );
       })}
+    </div>
+  );
+}
+
+function AgeingSummaryCard({ parties }: { parties: readonly Party[] }) {
+  const summary = useMemo(() => ageingSummary(parties), [parties]);
+  if (summary.length === 0) return null;
+  const buckets = ["b0", "b1", "b2", "und"] as const;
+  return (
+    <div className="flex flex-col gap-3" data-testid="ageing-summary">
+      {summary.map((s) => (
+        <Card key={s.cur} title={ageingSummaryTitle(s.count)}>
+          <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
+            {buckets.map((b) => (
+              <div key={b} className="rounded-xl bg-page px-3 py-2">
+                <div className="text-sm text-mute">{AGEING_LABELS[b]}</div>
+                <div className={cn("num font-bold", b !== "b0" && s[b] > 0 && "ac-on")}>
+                  {moneyText(s[b])} {currencySymbol(s.cur)}
+                </div>
+              </div>
+            ))}
+          </div>
+        </Card>
+      ))}
     </div>
   );
 }
@@ -96,6 +124,7 @@ function PartyRow({
   onOpen: () => void;
 }) {
   const badge = safetyBadge(party);
+  const late = latenessBadge(party);
   const bal = balanceOf(party);
   return (
     <li>
@@ -123,6 +152,14 @@ function PartyRow({
               </span>
             )}
             <span className="truncate font-bold text-ink">{party.name}</span>
+            {late && (
+              <span
+                className="rounded-full bg-red-50 px-2 py-0.5 text-xs font-bold text-red-800"
+                data-testid="late-badge"
+              >
+                {late}
+              </span>
+            )}
           </span>
           <span className="block text-sm text-mute">{partySummary(party)}</span>
         </span>
@@ -233,6 +270,7 @@ export function PartyListScreen({ kind }: { kind: Kind }) {
       data-testid={customer ? "customers-screen" : "suppliers-screen"}
     >
       {customer && <Totals parties={list} />}
+      {customer && <AgeingSummaryCard parties={list} />}
       <Card>
         <Field label={customer ? `ابحث عن عميل (${list.length})` : `ابحث عن مورد (${list.length})`}>
           {({ id }) => (

@@ -17,3 +17,6 @@ import "./stock/StockScreen";
 import "./stock/DrugsSetting";
 import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";
+import "./accounts/healthSource";
+import "./stock/healthSource";
+import "./money/healthSource";

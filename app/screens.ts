@@ -20,3 +20,4 @@ import "./money/ExpensesScreen";
 import "./accounts/healthSource";
 import "./stock/healthSource";
 import "./money/healthSource";
+import "./accounts/openers";

@@ -38,7 +38,10 @@ function setParties(...parties: Party[]) {
 }
 
 const ids = (pid: string) => findParty(partiesSet.get(), pid)?.e.map((e) => e.id);
-const sentences = () => activityHandle().value().map((record) => record.a);
+const sentences = () =>
+  activityHandle()
+    .value()
+    .map((record) => record.a);
 
 // A stand-in owner for the sync metadata: the undo must post its revive step with the entries.
 const revived = defineRecordSet<Record<string, number>>({

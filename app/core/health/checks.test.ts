@@ -45,7 +45,8 @@ const withParties = (input: ScanInput, parties: CheckParty[]) => ({ ...input, pa
 const faults: [string, (input: ScanInput) => ScanInput, string, { t: string; v?: string }[]][] = [
   [
     "nan: a price missing after an import",
-    (i) => withParties(i, [party("c1", "أحمد", [{ ...entry("c1-e"), p: undefined }]), i.parties[1]!]),
+    (i) =>
+      withParties(i, [party("c1", "أحمد", [{ ...entry("c1-e"), p: undefined }]), i.parties[1]!]),
     "nan",
     [{ t: "أحمد" }],
   ],
@@ -86,7 +87,10 @@ const faults: [string, (input: ScanInput) => ScanInput, string, { t: string; v?:
   ],
   [
     "duelink: a pending due of a deleted party",
-    (i) => ({ ...i, dues: [...i.dues, { party: "gone", amt: 1500, cur: "EGP", note: "", st: "p" }] }),
+    (i) => ({
+      ...i,
+      dues: [...i.dues, { party: "gone", amt: 1500, cur: "EGP", note: "", st: "p" }],
+    }),
     "duelink",
     [{ t: "موعد", v: "1,500 EGP" }],
   ],
@@ -114,7 +118,13 @@ const faults: [string, (input: ScanInput) => ScanInput, string, { t: string; v?:
       ...i,
       items: [
         i.items[0]!,
-        { name: "رز", wh: [{ w: "المخزن الرئيسي", b: 4 }, { w: "مخزن 2", b: -2.5 }] },
+        {
+          name: "رز",
+          wh: [
+            { w: "المخزن الرئيسي", b: 4 },
+            { w: "مخزن 2", b: -2.5 },
+          ],
+        },
       ],
     }),
     "negstk",
@@ -137,7 +147,12 @@ const faults: [string, (input: ScanInput) => ScanInput, string, { t: string; v?:
   ],
   ["nobk: no backup known", (i) => ({ ...i, lastBackup: 0 }), "nobk", []],
   ["oldbk: a backup 9 days old", (i) => ({ ...i, lastBackup: NOW - 9 * DAY - 5 }), "oldbk", []],
-  ["space: a slot above 80 % of the limit", (i) => ({ ...i, slotSizes: [10, 801, 0] }), "space", []],
+  [
+    "space: a slot above 80 % of the limit",
+    (i) => ({ ...i, slotSizes: [10, 801, 0] }),
+    "space",
+    [],
+  ],
 ];
 
 describe("health checks", () => {

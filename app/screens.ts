@@ -21,3 +21,6 @@ import "./accounts/healthSource";
 import "./stock/healthSource";
 import "./money/healthSource";
 import "./accounts/openers";
+import "./accounts/searchGroups";
+import "./stock/searchGroups";
+import "./money/searchGroups";

@@ -26,7 +26,7 @@ const ROWS: IndexRow[] = [
   { label: "كل المخزون", keywords: "جرد", screen: "inv", path: "", where: "المخزون" },
 ];
 
-const all = () => true;
+const all = (_screen: string) => true;
 const built = (screen: string) => screen !== "rep";
 const PLACES = {
   rows: ROWS,

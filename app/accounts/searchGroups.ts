@@ -1,0 +1,105 @@
+// What the searches find among the parties: the parties themselves (by name in the quick
+// search, by name, phone and notes in the general search) and every ledger entry.
+import { topByScore } from "../core/search/fuzzy";
+import {
+  type FoundRow,
+  collect,
+  registerFindGroup,
+  registerQuickGroup,
+  searchText,
+} from "../core/search/find";
+import { openRecord } from "../core/shell/openers";
+import { moneyText, quantityText } from "../core/values";
+import { balanceOf, balanceText } from "./balance";
+import { currencySymbol } from "./currency";
+import { allParties } from "./parties";
+import { partiesSet } from "./partiesSet";
+import { type Entry, type Party, isSupplier } from "./records";
+
+const kindOf = (party: Party) => (isSupplier(party) ? "مورد" : "عميل");
+const openLedger = (party: Party) => (navigate: (screen: string) => void) =>
+  openRecord("party", party.id, navigate);
+
+function partyRow(party: Party): FoundRow {
+  return {
+    key: party.id,
+    title: party.name,
+    detail: `${kindOf(party)} · ${party.e.length} حركة`,
+    figure: balanceText(balanceOf(party), party.cur),
+    data: true,
+    open: openLedger(party),
+  };
+}
+
+registerQuickGroup({
+  id: "parties",
+  title: "العملاء والموردين",
+  order: 10,
+  perm: "parties",
+  search: (query, limit) => {
+    const top = topByScore(query, allParties(partiesSet.get()), (p) => p.name, limit);
+    return {
+      count: top.length,
+      rows: top.map(({ record }) => ({ ...partyRow(record), detail: kindOf(record) })),
+    };
+  },
+});
+
+const partyFields = (p: Party) => [p.name, p.ph, p.nt];
+
+registerFindGroup({
+  id: "parties",
+  title: "العملاء والموردين",
+  order: 10,
+  perm: "parties",
+  search: (q, limit) =>
+    collect(
+      allParties(partiesSet.get()),
+      (party) => searchText(party, partyFields).includes(q),
+      partyRow,
+      limit,
+    ),
+});
+
+interface EntryOf {
+  readonly party: Party;
+  readonly entry: Entry;
+}
+
+function* entriesOf(parties: readonly Party[]): Generator<EntryOf> {
+  for (const party of parties) for (const entry of party.e) yield { party, entry };
+}
+
+function entryRow({ party, entry }: EntryOf): FoundRow {
+  let detail = `${party.name} · ${entry.d}`;
+  if (entry.qi) detail += ` · توريد ${quantityText(entry.qi)}`;
+  if (entry.qo) detail += ` · بيع ${quantityText(entry.qo)}`;
+  const sym = currencySymbol(party.cur);
+  return {
+    key: party.id + ":" + entry.id,
+    title: entry.t || "حركة",
+    detail,
+    figure: entry.db ? `مدين ${moneyText(entry.db)} ${sym}` : `دائن ${moneyText(entry.cr)} ${sym}`,
+    data: true,
+    open: openLedger(party),
+  };
+}
+
+const entryFields = (e: Entry) => [e.t, e.d, e.db, e.cr];
+const nameFields = (p: Party) => [p.name];
+
+registerFindGroup({
+  id: "entries",
+  title: "حركات الحسابات (بيع وشراء وتوريد ودفعات)",
+  order: 20,
+  perm: "parties",
+  search: (q, limit) =>
+    collect(
+      entriesOf(allParties(partiesSet.get())),
+      ({ party, entry }) =>
+        searchText(entry, entryFields).includes(q) || searchText(party, nameFields).includes(q),
+      entryRow,
+      limit,
+      true,
+    ),
+});

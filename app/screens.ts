@@ -24,3 +24,4 @@ import "./accounts/openers";
 import "./accounts/searchGroups";
 import "./stock/searchGroups";
 import "./money/searchGroups";
+import "./core/search/FindScreen";

@@ -40,7 +40,11 @@ registerQuickGroup({
     const top = topByScore(query, allParties(partiesSet.get()), (p) => p.name, limit);
     return {
       count: top.length,
-      rows: top.map(({ record }) => ({ ...partyRow(record), detail: kindOf(record) })),
+      rows: top.map(({ record, score }) => ({
+        ...partyRow(record),
+        detail: kindOf(record),
+        score,
+      })),
     };
   },
 });
@@ -71,13 +75,14 @@ function* entriesOf(parties: readonly Party[]): Generator<EntryOf> {
 }
 
 function entryRow({ party, entry }: EntryOf): FoundRow {
-  let detail = `${party.name} · ${entry.d}`;
+  let detail = entry.d;
   if (entry.qi) detail += ` · توريد ${quantityText(entry.qi)}`;
   if (entry.qo) detail += ` · بيع ${quantityText(entry.qo)}`;
   const sym = currencySymbol(party.cur);
   return {
     key: party.id + ":" + entry.id,
     title: entry.t || "حركة",
+    who: party.name + " ·",
     detail,
     figure: entry.db ? `مدين ${moneyText(entry.db)} ${sym}` : `دائن ${moneyText(entry.cr)} ${sym}`,
     data: true,

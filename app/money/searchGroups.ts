@@ -30,7 +30,8 @@ registerFindGroup({
       ({ box, entry }) => ({
         key: box.id + ":" + entry.id,
         title: entry.t || box.name,
-        detail: `${box.name} · ${entry.d}`,
+        who: box.name + " ·",
+        detail: entry.d,
         figure: entry.inn
           ? `دخل ${moneyText(entry.inn)} ${currencySymbol(box.cur)}`
           : `خرج ${moneyText(entry.out)} ${currencySymbol(box.cur)}`,

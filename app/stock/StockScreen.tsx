@@ -1,6 +1,7 @@
 // The stock hub "inv": overview, items with their moves, warehouses with transfers, the
 // movement report, the count with the purchase suggestion, and barcode labels.
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
+import { OPEN_EVENT, type OpenDetail } from "./searchGroups";
 import { DeletionPrompt, type DeletionRequest } from "../accounts/screens/DeletionPrompt";
 import { normaliseSettings } from "../accounts/settings";
 import { settingsSet } from "../accounts/useSettings";
@@ -1102,6 +1103,18 @@ function printLabels(labels: readonly Item[], cols: number, withPrice: boolean):
 export function StockScreen() {
   const [tab, setTab] = useState<Tab>("items");
   const [open, setOpen] = useState("");
+  useEffect(() => {
+    // The searches open an item, a section or a warehouse here.
+    const onOpen = (event: Event) => {
+      const detail = (event as CustomEvent<OpenDetail>).detail;
+      if (detail?.t === "item") {
+        setTab("items");
+        setOpen(detail.id);
+      } else if (detail) setTab("wh");
+    };
+    window.addEventListener(OPEN_EVENT, onOpen);
+    return () => window.removeEventListener(OPEN_EVENT, onOpen);
+  }, []);
   return (
     <div className="flex flex-col gap-4" data-testid="stock-screen">
       <nav className="flex flex-wrap gap-2">

@@ -46,7 +46,10 @@ registerQuickGroup({
   perm: "inv",
   search: (query, limit) => {
     const top = topByScore(query, stockItemsNow(), (item) => item.name, limit);
-    return { count: top.length, rows: top.map(({ record }) => itemRow(record)) };
+    return {
+      count: top.length,
+      rows: top.map(({ record, score }) => ({ ...itemRow(record), score })),
+    };
   },
 });
 

@@ -10,8 +10,12 @@ export interface FoundRow {
   /** The first line: a description, a name or a number. */
   readonly title: string;
   readonly detail?: string;
+  /** User data shown before the detail (a party or box name), left alone by English mode. */
+  readonly who?: string;
   /** Amount or balance, shown at the end of the line. */
   readonly figure?: string;
+  /** Fuzzy score of a name match (quick search groups). */
+  readonly score?: number;
   /** True when the title is user data that English mode must leave alone. */
   readonly data?: boolean;
   readonly open?: (navigate: (screen: string) => void) => void;

@@ -3,10 +3,11 @@
 import { topByScore } from "../core/search/fuzzy";
 import {
   type FoundRow,
+  LastOnes,
   collect,
   registerFindGroup,
   registerQuickGroup,
-  searchText,
+  textReader,
 } from "../core/search/find";
 import { openRecord } from "../core/shell/openers";
 import { moneyText, quantityText } from "../core/values";
@@ -49,7 +50,7 @@ registerQuickGroup({
   },
 });
 
-const partyFields = (p: Party) => [p.name, p.ph, p.nt];
+const partyText = textReader((p: Party) => [p.name, p.ph, p.nt]);
 
 registerFindGroup({
   id: "parties",
@@ -57,21 +58,12 @@ registerFindGroup({
   order: 10,
   perm: "parties",
   search: (q, limit) =>
-    collect(
-      allParties(partiesSet.get()),
-      (party) => searchText(party, partyFields).includes(q),
-      partyRow,
-      limit,
-    ),
+    collect(allParties(partiesSet.get()), (party) => partyText(party).includes(q), partyRow, limit),
 });
 
 interface EntryOf {
   readonly party: Party;
   readonly entry: Entry;
-}
-
-function* entriesOf(parties: readonly Party[]): Generator<EntryOf> {
-  for (const party of parties) for (const entry of party.e) yield { party, entry };
 }
 
 function entryRow({ party, entry }: EntryOf): FoundRow {
@@ -91,20 +83,30 @@ function entryRow({ party, entry }: EntryOf): FoundRow {
 }
 
 const entryFields = (e: Entry) => [e.t, e.d, e.db, e.cr];
-const nameFields = (p: Party) => [p.name];
+const entryText = textReader(entryFields);
+// All of a party's entry texts in one string, so a party none of whose entries match costs a
+// single comparison; kept per entries array, which a change always replaces.
+const entriesText = textReader((entries: readonly Entry[]) => entries.flatMap(entryFields));
+const nameText = textReader((p: Party) => [p.name]);
 
 registerFindGroup({
   id: "entries",
   title: "حركات الحسابات (بيع وشراء وتوريد ودفعات)",
   order: 20,
   perm: "parties",
-  search: (q, limit) =>
-    collect(
-      entriesOf(allParties(partiesSet.get())),
-      ({ party, entry }) =>
-        searchText(entry, entryFields).includes(q) || searchText(party, nameFields).includes(q),
-      entryRow,
-      limit,
-      true,
-    ),
+  search: (q, limit) => {
+    // A tight loop: this runs on every keystroke over every entry of every party.
+    const last = new LastOnes<EntryOf>(limit);
+    let count = 0;
+    for (const party of allParties(partiesSet.get())) {
+      const byName = nameText(party).includes(q);
+      if (!byName && !entriesText(party.e).includes(q)) continue;
+      for (const entry of party.e) {
+        if (!byName && !entryText(entry).includes(q)) continue;
+        count += 1;
+        last.push({ party, entry });
+      }
+    }
+    return { count, rows: last.newest().map(entryRow) };
+  },
 });

@@ -1,6 +1,6 @@
 // What the general search finds in the cash boxes: every entry, newest first.
 import { currencySymbol } from "../accounts/currency";
-import { collect, registerFindGroup, searchText } from "../core/search/find";
+import { collect, registerFindGroup, textReader } from "../core/search/find";
 import { moneyText } from "../core/values";
 import type { CashBox, CashEntry } from "./cash";
 import { currentBoxes } from "./cashSet";
@@ -14,8 +14,8 @@ function* entriesOf(boxes: readonly CashBox[]): Generator<EntryOf> {
   for (const box of boxes) for (const entry of box.e) yield { box, entry };
 }
 
-const entryFields = (e: CashEntry) => [e.t, e.d, e.inn, e.out];
-const boxFields = (b: CashBox) => [b.name];
+const entryText = textReader((e: CashEntry) => [e.t, e.d, e.inn, e.out]);
+const boxText = textReader((b: CashBox) => [b.name]);
 
 registerFindGroup({
   id: "cash",
@@ -25,8 +25,7 @@ registerFindGroup({
   search: (q, limit) =>
     collect(
       entriesOf(currentBoxes()),
-      ({ box, entry }) =>
-        searchText(entry, entryFields).includes(q) || searchText(box, boxFields).includes(q),
+      ({ box, entry }) => entryText(entry).includes(q) || boxText(box).includes(q),
       ({ box, entry }) => ({
         key: box.id + ":" + entry.id,
         title: entry.t || box.name,

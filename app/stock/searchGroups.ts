@@ -8,7 +8,7 @@ import {
   collect,
   registerFindGroup,
   registerQuickGroup,
-  searchText,
+  textReader,
 } from "../core/search/find";
 import { quantityText } from "../core/values";
 import { type Item, itemBalance } from "./items";
@@ -99,7 +99,7 @@ registerQuickGroup({
   },
 });
 
-const itemFields = (item: Item) => [item.name, item.bc];
+const itemText = textReader((item: Item) => [item.name, item.bc]);
 
 registerFindGroup({
   id: "stock",
@@ -107,5 +107,5 @@ registerFindGroup({
   order: 70,
   perm: "inv",
   search: (q, limit) =>
-    collect(stockItemsNow(), (item) => searchText(item, itemFields).includes(q), itemRow, limit),
+    collect(stockItemsNow(), (item) => itemText(item).includes(q), itemRow, limit),
 });

@@ -81,28 +81,43 @@ export function runQuick(query: string, may: (perm: PermissionGroup) => boolean)
 }
 
 const SEPARATOR = "\u0001";
-// One cache per list of fields, so one record can be searched by different fields.
-const caches = new WeakMap<object, WeakMap<object, string>>();
-
 /**
- * The record's listed fields, each turned into text and reduced with the match key, joined so
- * that a query can only match inside one field. Cached per record object and list of fields
- * (pass the same function each time).
+ * The reader of a record's listed fields, each turned into text and reduced with the match
+ * key, joined so that a query can only match inside one field. Texts are cached per record
+ * object, which stays valid because records are never changed in place.
  */
-export function searchText(record: object, fields: (record: never) => readonly unknown[]): string {
-  let texts = caches.get(fields);
-  if (!texts) {
-    texts = new WeakMap();
-    caches.set(fields, texts);
+export function textReader<T extends object>(
+  fields: (record: T) => readonly unknown[],
+): (record: T) => string {
+  const texts = new WeakMap<T, string>();
+  return (record) => {
+    let text = texts.get(record);
+    if (text === undefined) {
+      text = fields(record)
+        .map((field) => (field == null ? "" : matchKey(String(field))))
+        .join(SEPARATOR);
+      texts.set(record, text);
+    }
+    return text;
+  };
+}
+
+/** The last `limit` values pushed, newest first on `newest()`. */
+export class LastOnes<T> {
+  private readonly ring: T[] = [];
+  private next = 0;
+  constructor(private readonly limit: number) {}
+  push(value: T): void {
+    if (this.ring.length < this.limit) this.ring.push(value);
+    else this.ring[this.next] = value;
+    this.next = (this.next + 1) % this.limit;
   }
-  let text = texts.get(record);
-  if (text === undefined) {
-    text = (fields as (record: object) => readonly unknown[])(record)
-      .map((field) => (field == null ? "" : matchKey(String(field))))
-      .join(SEPARATOR);
-    texts.set(record, text);
+  newest(): T[] {
+    const n = this.ring.length;
+    const out: T[] = [];
+    for (let i = 1; i <= n; i++) out.push(this.ring[(this.next - i + n) % n]!);
+    return out;
   }
-  return text;
 }
 
 /**
@@ -116,16 +131,14 @@ export function collect<T>(
   limit: number,
   newestFirst = false,
 ): FindResult {
-  const hits: T[] = [];
+  const first: T[] = [];
+  const last = new LastOnes<T>(limit);
   let count = 0;
   for (const record of records) {
     if (!matches(record)) continue;
     count += 1;
-    if (newestFirst) {
-      hits.push(record);
-      if (hits.length > limit) hits.shift();
-    } else if (hits.length < limit) hits.push(record);
+    if (newestFirst) last.push(record);
+    else if (first.length < limit) first.push(record);
   }
-  if (newestFirst) hits.reverse();
-  return { count, rows: hits.map(row) };
+  return { count, rows: (newestFirst ? last.newest() : first).map(row) };
 }

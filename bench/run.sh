@@ -22,4 +22,4 @@ done
 node bench/store-bench.mjs
 
 echo "== general search (one keystroke over 150,000 entries)"
-npx vitest bench --run app/core/search/find.bench.ts
+npx vitest bench --run app/accounts/search.bench.ts

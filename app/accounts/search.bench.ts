@@ -1,12 +1,12 @@
 // One keystroke of the general search over 150,000 ledger entries: the first search builds the
 // cached texts, every later one only compares them.
 import { bench, describe } from "vitest";
-import { partiesSet } from "../../accounts/partiesSet";
-import "../../accounts/searchGroups";
-import type { Party } from "../../accounts/records";
-import { reopenRecordSets } from "../records/recordSet";
-import { freshStoreEnv } from "../store/test-env";
-import { runFind } from "./find";
+import { reopenRecordSets } from "../core/records/recordSet";
+import { runFind } from "../core/search/find";
+import { freshStoreEnv } from "../core/store/test-env";
+import { partiesSet } from "./partiesSet";
+import type { Party } from "./records";
+import "./searchGroups";
 
 const PARTIES = 1500;
 const ENTRIES = 100;

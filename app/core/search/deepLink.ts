@@ -14,8 +14,11 @@ export const MAX_TRIES = 20;
 const MAX_LABEL = 90;
 
 const LABELS = "h1,h2,h3,h4,h5,h6,summary,legend,label,b,strong,button,span";
-/** The header, the side navigation, the tab bar and every search list are never targets. */
-const OUTSIDE = "header,nav[aria-label],[data-kv-search]";
+/**
+ * The shell's header, the side navigation, the tab bar and every search list are never
+ * targets; the headers of a screen's own cards are.
+ */
+const OUTSIDE = "[data-kv-chrome],nav[aria-label],[data-kv-search]";
 
 export interface Candidate<T> {
   readonly target: T;

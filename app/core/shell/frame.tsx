@@ -24,7 +24,10 @@ export const Header = forwardRef<HTMLInputElement, HeaderProps>(function Header(
   searchRef,
 ) {
   return (
-    <header className="sticky top-0 z-30 border-b print:hidden border-line bg-card/95 backdrop-blur supports-[backdrop-filter]:bg-card/85">
+    <header
+      data-kv-chrome=""
+      className="sticky top-0 z-30 border-b print:hidden border-line bg-card/95 backdrop-blur supports-[backdrop-filter]:bg-card/85"
+    >
       <div className="flex h-16 items-center gap-3 px-3 sm:gap-4 sm:px-5">
         <button
           type="button"

@@ -28,3 +28,6 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 node bench/dashboard-bench.mjs
+
+echo "== general search (one keystroke over 150,000 entries)"
+npx vitest bench --run app/accounts/search.bench.ts

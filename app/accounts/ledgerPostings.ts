@@ -9,6 +9,7 @@ import { STOCK_SENTENCE } from "../stock/stockTexts";
 import { stockSet } from "../stock/stockSet";
 import { todayDate } from "../core/values";
 import { stockItems, withEntryMovesFollowing, withoutEntryMoves } from "./entryMoves";
+import { makeEntry } from "./entry";
 import {
   deleteActivityText,
   deletedEntryAuditText,
@@ -66,8 +67,9 @@ export interface EntryExtra {
  * move "mv-" + entry id and its cash-box entry are part of the same posting, so none is
  * stored without the others; the entry takes the box's branch.
  */
-export function postEntry(partyId: string, entry: Entry, extra: EntryExtra = {}): string {
+export function postEntry(partyId: string, given: Entry, extra: EntryExtra = {}): string {
   const { item, boxId = "" } = extra;
+  const entry = makeEntry(given);
   let posted = entry;
   let partyName = "";
   let cur = "";

@@ -1,6 +1,7 @@
 // Parties live in three store keys ("slots") so that no single stored value grows too large.
 // A party stays in its slot for life; new parties go to the smallest slot. Everything here is
 // pure: the caller owns the store handles and writes the slots a successful change returns.
+import { makeEntry } from "./entry";
 import type { Entry, Party, SafetyClass } from "./records";
 import { recordId, round2 } from "./values";
 
@@ -243,7 +244,7 @@ export function entryFromForm(
 ): Entry {
   const amount = entryFormAmount(form);
   const goods = isGoodsType(form.type);
-  return {
+  return makeEntry({
     id,
     d: form.date.trim(),
     t: form.text.trim(),
@@ -253,7 +254,7 @@ export function entryFromForm(
     qi: form.type === "buy" ? form.qty : 0,
     qo: form.type === "sale" ? form.qty : 0,
     p: goods ? form.price : 0,
-  };
+  });
 }
 
 export interface EntryAmounts {
@@ -282,7 +283,7 @@ export function editedEntry(
   edit: { readonly d: string; readonly t: string } & EntryAmounts,
   now: number = Date.now(),
 ): Entry {
-  return {
+  return makeEntry({
     ...entry,
     d: edit.d.trim(),
     t: edit.t.trim(),
@@ -292,7 +293,7 @@ export function editedEntry(
     qo: edit.qo,
     p: edit.p,
     ts: now,
-  };
+  });
 }
 
 // ---- Stock moves linked to an entry ----

@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { keptDespiteTombstone, revived, syncMetaOf } from "./syncMeta";
+import { post, reopenRecordSets } from "../core/records/recordSet";
+import { reviveSteps } from "../core/records/revive";
+import { freshStoreEnv } from "../core/store/test-env";
+import { keptDespiteTombstone, revived, syncMetaOf, syncMetaSet } from "./syncMeta";
 
 describe("revive times", () => {
   it("records a time for every restored id and keeps what else the metadata holds", () => {
@@ -18,5 +21,15 @@ describe("revive times", () => {
 
   it("keeps no record that was never revived", () => {
     expect(keptDespiteTombstone({ revive: {} }, "r", 1)).toBe(false);
+  });
+});
+
+describe("the revive rule core asks for", () => {
+  it("is this owner's: records brought back elsewhere (a health-check undo) get their revive time", async () => {
+    await freshStoreEnv();
+    reopenRecordSets();
+    await syncMetaSet.whenReady;
+    expect(post(...reviveSteps(["e1", "e2"], 700))).toBe("");
+    expect(syncMetaOf(syncMetaSet.get()).revive).toEqual({ e1: 700, e2: 700 });
   });
 });

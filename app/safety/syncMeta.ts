@@ -3,6 +3,7 @@
 // than a tombstone keeps the record, so a synchronisation never deletes it again.
 import { type Change, type Step } from "../core/records/recordSet";
 import { registerSharedKey } from "../core/records/shared";
+import { setReviveRule } from "../core/records/revive";
 
 export const SYNC_KEY = "acct.sync.v1";
 
@@ -40,3 +41,7 @@ export function reviveStep(ids: readonly string[], now: number): Step {
   const change: Change<unknown> = (meta) => revived(meta, ids, now);
   return syncMetaSet.step(change);
 }
+
+// Every path that brings records back (the health check's undo among them) asks core for the
+// revive step; this owner supplies it.
+setReviveRule(reviveStep);

@@ -1,7 +1,9 @@
 // The More screen: who is logged in, a search over every screen, the starred screens and
 // the groups of all other screens the user may open.
 import { useMemo, useState } from "react";
-import { useCurrentUser } from "../permissions";
+import { can, useCurrentUser } from "../permissions";
+import { openPlace } from "../search/deepLink";
+import { MORE_NONE, MORE_SHOWN, moreSearch } from "../search/moreSearch";
 import { Button } from "../ui/Button";
 import { cn } from "../ui/cn";
 import { useShell } from "./context";
@@ -15,7 +17,7 @@ import {
   toggleStar,
   type MoreTile,
 } from "./navigation";
-import { SCREEN_TABLE, registerScreen } from "./screens";
+import { registerScreen } from "./screens";
 import { useStoreKey } from "./storage";
 
 export const FAVOURITES_KEY = "acct.fav.v1";
@@ -75,14 +77,14 @@ export function MoreScreen() {
   const [query, setQuery] = useState("");
   const groups = useMemo(() => moreGroups(allowed, tabTargets), [allowed, tabTargets]);
   const starredTiles = favouriteTiles(fav, allowed, tabTargets);
-  const results = useMemo(() => {
-    const q = query.trim();
-    if (!q) return [];
-    return SCREEN_TABLE.filter(
-      (info) =>
-        info.id !== "more" && info.id !== "stmt" && allowed(info.id) && info.title.includes(q),
-    );
-  }, [query, allowed]);
+  const [all, setAll] = useState(false);
+  const results = useMemo(
+    () => (query.trim() ? moreSearch(query, allowed, can, openPlace) : []),
+    // The user is part of what the search may show.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [query, allowed, user],
+  );
+  const shown = all ? results : results.slice(0, MORE_SHOWN);
   const star = (key: string) =>
     setStored((current: unknown) => toggleStar(readFavourites(current), key));
   const tileProps = (tile: MoreTile) => ({
@@ -110,7 +112,10 @@ export function MoreScreen() {
         <input
           type="search"
           value={query}
-          onChange={(event) => setQuery(event.target.value)}
+          onChange={(event) => {
+            setQuery(event.target.value);
+            setAll(false);
+          }}
           placeholder="ابحث في كل البرنامج"
           className="min-w-0 flex-1 bg-transparent text-base outline-none placeholder:text-mute/80"
         />
@@ -121,17 +126,39 @@ export function MoreScreen() {
           <h2 className="mb-3 text-sm font-bold text-mute">نتايج البحث</h2>
           {results.length === 0 ? (
             <p className="rounded-xl border border-dashed border-line px-4 py-6 text-center text-mute">
-              مفيش قسم بالاسم ده.
+              {MORE_NONE}
             </p>
           ) : (
-            <ul className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3">
-              {results.map((info) => (
-                <Tile
-                  key={info.id}
-                  {...tileProps({ key: info.id, target: info.id, label: info.title })}
-                />
-              ))}
-            </ul>
+            <>
+              <ul
+                className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3"
+                data-kv-search=""
+                data-testid="more-results"
+              >
+                {shown.map((hit) => (
+                  <li key={hit.key}>
+                    <button
+                      type="button"
+                      onClick={() => hit.go(navigate)}
+                      className="flex h-full min-h-16 w-full flex-col justify-center rounded-xl border border-line bg-card px-4 py-3 text-start shadow-xs hover:border-kv/40"
+                    >
+                      <span
+                        className="leading-6 font-semibold text-ink"
+                        {...(hit.data ? { "data-nolang": "" } : {})}
+                      >
+                        {hit.label}
+                      </span>
+                      {hit.where && <span className="mt-0.5 text-xs text-mute">{hit.where}</span>}
+                    </button>
+                  </li>
+                ))}
+              </ul>
+              {!all && results.length > MORE_SHOWN && (
+                <Button className="mt-3" size="sm" onClick={() => setAll(true)}>
+                  عرض كل النتائج ({results.length})
+                </Button>
+              )}
+            </>
           )}
         </section>
       ) : (

@@ -1,12 +1,12 @@
 // The frame around the current screen: header, side navigation, hub strip and tab bar.
 // None of it is printed: a printout shows the screen's own content only.
-import { forwardRef, useMemo, useState, type ReactNode } from "react";
+import { forwardRef, type ReactNode } from "react";
+import { QuickSearch } from "../search/QuickSearch";
 import { cn } from "../ui/cn";
 import { headerItems } from "./headerItems";
-import { GridIcon, HomeIcon, Logo, SearchIcon, TabIcon, WarehouseIcon } from "./icons";
+import { GridIcon, HomeIcon, Logo, TabIcon, WarehouseIcon } from "./icons";
 import { activeTab, type NavGroup, type NavLink, type Tab } from "./navigation";
 import { APP_VERSION, PRODUCT_NAME } from "./product";
-import { SCREEN_TABLE } from "./screens";
 
 export interface HeaderProps {
   subtitle: ReactNode;
@@ -24,7 +24,10 @@ export const Header = forwardRef<HTMLInputElement, HeaderProps>(function Header(
   searchRef,
 ) {
   return (
-    <header className="sticky top-0 z-30 border-b print:hidden border-line bg-card/95 backdrop-blur supports-[backdrop-filter]:bg-card/85">
+    <header
+      data-kv-chrome=""
+      className="sticky top-0 z-30 border-b print:hidden border-line bg-card/95 backdrop-blur supports-[backdrop-filter]:bg-card/85"
+    >
       <div className="flex h-16 items-center gap-3 px-3 sm:gap-4 sm:px-5">
         <button
           type="button"
@@ -83,81 +86,6 @@ export const Header = forwardRef<HTMLInputElement, HeaderProps>(function Header(
         </div>
       </div>
     </header>
-  );
-});
-
-interface QuickSearchProps {
-  allowed: (id: string) => boolean;
-  navigate: (id: string) => void;
-}
-
-/** The header's quick search; for now it finds screens by their titles. */
-const QuickSearch = forwardRef<HTMLInputElement, QuickSearchProps>(function QuickSearch(
-  { allowed, navigate },
-  ref,
-) {
-  const [query, setQuery] = useState("");
-  const [open, setOpen] = useState(false);
-  const results = useMemo(() => {
-    const q = query.trim();
-    if (!q) return [];
-    return SCREEN_TABLE.filter(
-      (info) => info.id !== "stmt" && allowed(info.id) && info.title.includes(q),
-    ).slice(0, 8);
-  }, [query, allowed]);
-  const go = (id: string) => {
-    setQuery("");
-    setOpen(false);
-    navigate(id);
-  };
-  return (
-    <div className="relative">
-      <label className="flex h-10 w-44 items-center gap-2 rounded-xl border border-line bg-page/70 px-3 text-mute transition-colors focus-within:border-kv focus-within:bg-card focus-within:ring-3 focus-within:ring-kv/15 sm:w-72">
-        <SearchIcon className="shrink-0" />
-        <input
-          ref={ref}
-          type="search"
-          value={query}
-          data-testid="quick-search"
-          aria-label="بحث سريع"
-          placeholder="بحث سريع…"
-          className="min-w-0 flex-1 bg-transparent text-[0.95rem] text-ink outline-none placeholder:text-mute/80"
-          onChange={(event) => {
-            setQuery(event.target.value);
-            setOpen(true);
-          }}
-          onFocus={() => setOpen(true)}
-          onBlur={() => setTimeout(() => setOpen(false), 150)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" && results[0]) go(results[0].id);
-            if (event.key === "Escape") setQuery("");
-          }}
-        />
-        <kbd
-          className="hidden rounded border border-line bg-card px-1.5 text-[0.7rem] text-mute sm:inline"
-          dir="ltr"
-        >
-          Ctrl K
-        </kbd>
-      </label>
-      {open && query.trim() && (
-        <ul className="absolute inset-x-0 top-full z-40 mt-1.5 overflow-hidden rounded-xl border border-line bg-card py-1 shadow-xl">
-          {results.map((info) => (
-            <li key={info.id}>
-              <button
-                type="button"
-                onMouseDown={(event) => event.preventDefault()}
-                onClick={() => go(info.id)}
-                className="block w-full px-3 py-2 text-start hover:bg-kv-l"
-              >
-                {info.title}
-              </button>
-            </li>
-          ))}
-          {results.length === 0 && <li className="px-3 py-2 text-sm text-mute">مفيش نتيجة</li>}
-        </ul>
-      )}
-    </div>
   );
 });
 

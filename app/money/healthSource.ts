@@ -1,0 +1,5 @@
+// What the data checks read from the cash boxes.
+import { registerHealthSource } from "../core/health/sources";
+import { currentBoxes } from "./cashSet";
+
+registerHealthSource("cash", () => ({ boxes: currentBoxes() }));

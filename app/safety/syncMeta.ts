@@ -1,0 +1,83 @@
+// The synchronisation stamps of this device: the modification stamp, the tombstones of
+// records that disappeared, and the revive times of records that came back. Restores write
+// both maps so that the next synchronisation carries the restored state instead of undoing it.
+import { registerSharedKey } from "../core/records/shared";
+import { rawGet } from "../core/store";
+import { SYNC_ACCOUNT_NAME, SYNC_NAME } from "./keys";
+
+export interface SyncStampsRecord {
+  readonly mod: number;
+  readonly tomb: Readonly<Record<string, number>>;
+  readonly rev: Readonly<Record<string, number>>;
+}
+
+export const SYNC_DEFAULT: SyncStampsRecord = { mod: 0, tomb: {}, rev: {} };
+
+export const syncSet = registerSharedKey<unknown>(SYNC_NAME, SYNC_DEFAULT);
+
+function timeMap(value: unknown): Record<string, number> {
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return {};
+  const out: Record<string, number> = {};
+  for (const [id, t] of Object.entries(value)) if (typeof t === "number") out[id] = t;
+  return out;
+}
+
+export function readStamps(value: unknown): SyncStampsRecord {
+  const record = (typeof value === "object" && value !== null ? value : {}) as Record<
+    string,
+    unknown
+  >;
+  return {
+    ...record,
+    mod: typeof record.mod === "number" ? record.mod : 0,
+    tomb: timeMap(record.tomb),
+    rev: timeMap(record.rev),
+  };
+}
+
+export function currentStamps(): SyncStampsRecord {
+  return readStamps(syncSet.get());
+}
+
+/** True when this device has synchronisation switched on. */
+export function syncIsOn(): boolean {
+  try {
+    const account: unknown = JSON.parse(rawGet(SYNC_ACCOUNT_NAME) ?? "null");
+    return (
+      typeof account === "object" && account !== null && (account as { on?: unknown }).on === true
+    );
+  } catch {
+    return false;
+  }
+}
+
+/** Every text id at any depth of a value. */
+export function collectIds(value: unknown, into: Set<string> = new Set()): Set<string> {
+  if (Array.isArray(value)) for (const element of value) collectIds(element, into);
+  else if (typeof value === "object" && value !== null) {
+    const id = (value as { id?: unknown }).id;
+    if (typeof id === "string") into.add(id);
+    for (const member of Object.values(value)) collectIds(member, into);
+  }
+  return into;
+}
+
+/**
+ * Stamps after a replace everywhere: each restored id revived now, each id this device held
+ * and the file lacks tombstoned now; a revived id loses an older tombstone.
+ */
+export function replaceStamps(
+  stamps: SyncStampsRecord,
+  before: ReadonlySet<string>,
+  after: ReadonlySet<string>,
+  now: number,
+): SyncStampsRecord {
+  const tomb: Record<string, number> = { ...stamps.tomb };
+  const rev: Record<string, number> = { ...stamps.rev };
+  for (const id of after) {
+    rev[id] = now;
+    delete tomb[id];
+  }
+  for (const id of before) if (!after.has(id)) tomb[id] = now;
+  return { ...stamps, tomb, rev, mod: now };
+}

@@ -17,3 +17,4 @@ import "./stock/StockScreen";
 import "./stock/DrugsSetting";
 import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";
+import "./safety/BackupScreen";

@@ -17,7 +17,9 @@ export async function freshMachine(): Promise<void> {
   await storesReady();
 }
 
-export const PARTIES = [
+import type { Party } from "../accounts/records";
+
+export const PARTIES: Party[] = [
   {
     id: "c-1",
     name: "محمد",

@@ -1,7 +1,7 @@
 // The backup screen: the state of the backups, saving, restoring a file or a restore point,
 // the restore points, the cloud copy, a quick data check, the data size, and copy and paste.
 import { useEffect, useRef, useState } from "react";
-import { openBackupFile } from "../core/bridge";
+import { hostKind, openBackupFile } from "../core/bridge";
 import { useRecordSet } from "../core/records/shared";
 import { useNavigate } from "../core/shell/context";
 import { registerMainScreenHook } from "../core/shell/mainScreenParts";
@@ -136,7 +136,14 @@ export function BackupScreen() {
     setPreview(result.preview);
   };
 
+  const fileInput = useRef<HTMLInputElement>(null);
+
   const openFile = async () => {
+    // Without the desktop host the browser's own file picker reads the file.
+    if (hostKind() !== "desktop") {
+      fileInput.current?.click();
+      return;
+    }
     const answer = await openBackupFile();
     if (!answer.ok) return setLine(T.openFailed);
     if (!answer.text) return setLine(T.openCancelled);
@@ -319,6 +326,22 @@ export function BackupScreen() {
 
       <Card title="٢ · استرجاع">
         <Button onClick={() => void openFile()}>فتح ملف واسترجاعه</Button>
+        <input
+          ref={fileInput}
+          type="file"
+          accept=".json,application/json"
+          hidden
+          data-testid="backup-file"
+          onChange={(e) => {
+            const file = e.target.files?.[0];
+            e.target.value = "";
+            if (!file) return setLine(T.openCancelled);
+            file.text().then(
+              (text) => void check({ text, source: T.sourceFile }),
+              () => setLine(T.openFailed),
+            );
+          }}
+        />
       </Card>
 
       <Card title={`٣ · نقاط الاسترجاع (${points.length})`}>

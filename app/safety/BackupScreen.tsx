@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { hostKind, openBackupFile } from "../core/bridge";
 import { useRecordSet } from "../core/records/shared";
-import { useNavigate } from "../core/shell/context";
+import { useShell } from "../core/shell/context";
 import { registerMainScreenHook } from "../core/shell/mainScreenParts";
 import { registerScreen } from "../core/shell/screens";
 import { sizeEstimate } from "../core/store";
@@ -64,7 +64,8 @@ function takeGoFlag(): boolean {
 }
 
 export function BackupScreen() {
-  const navigate = useNavigate();
+  const shell = useShell();
+  const navigate = shell.navigate;
   const meta = readMeta(useRecordSet(metaSet));
   const points = pointsOf(useRecordSet(historySet));
   useRecordSet(partiesSet);
@@ -156,7 +157,8 @@ export function BackupScreen() {
     setNow(Date.now());
     setLine(text);
     toast(text);
-    navigate("dash");
+    // The dashboard, or the start screen where there is none yet.
+    navigate(shell.allowed("dash") ? "dash" : "home");
   };
 
   const replace = async (withoutPoint: boolean) => {

@@ -26,10 +26,13 @@ export function hasArchive(): boolean {
 
 export type FullResult = { ok: true; text: string } | { ok: false; why: FullFailure };
 
-/** The current document with the archive texts; fails when an archive text cannot be read. */
-export async function currentFullDocument(): Promise<FullResult> {
+/**
+ * The current document with the archive texts; fails when an archive text cannot be read. A
+ * caller that has just built the document passes it, so it is not built twice.
+ */
+export async function currentFullDocument(document?: string): Promise<FullResult> {
   await storesReady();
-  return buildFullDocument(currentDocument(), {
+  return buildFullDocument(document ?? currentDocument(), {
     index: archiveIndex(),
     text: async (id) => {
       if (typeof indexedDB === "undefined") return undefined;

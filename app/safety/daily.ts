@@ -42,7 +42,7 @@ export function startDailyFile(options: DailyOptions = {}): () => void {
     try {
       const text = currentDocument();
       if (text !== lastSent) {
-        const full = await currentFullDocument();
+        const full = await currentFullDocument(text);
         if (full.ok) {
           await send(full.text);
           lastSent = text;

@@ -186,15 +186,16 @@ export function BackupScreen() {
     const source = T.sourcePoint(dateTimeText(point.ts));
     const result = await checkBeforeRestore(text, source);
     if (result.kind !== "preview") return setLine(POINT_FAILED);
-    setPreview({ ...result.preview, counts: point.counts, ts: point.ts });
+    // The point's fingerprint was compared above, so the preview may say so.
+    setPreview({ ...result.preview, sum: "ok", counts: point.counts, ts: point.ts });
   };
 
   const copyText = async () => {
     if (hasArchive()) return setLine(NO_COPY);
     try {
       await navigator.clipboard.writeText(currentDocument());
-      toast("اتنسخت");
     } catch {
+      // Without clipboard access the text is put where the user can select and copy it.
       setPasted(currentDocument());
     }
   };
@@ -426,9 +427,7 @@ export function BackupScreen() {
         <p>{speedLevel(counts.mov)}</p>
       </Card>
 
-      <Card title="٧ · أرشيف أقدم سنة">
-        <p>{hasArchive() ? "فيه أرشيف محفوظ على الجهاز ده." : ""}</p>
-      </Card>
+      <Card title="٧ · أرشيف أقدم سنة">{null}</Card>
 
       <details>
         <summary>خيارات متقدمة (نسخ ولصق)</summary>

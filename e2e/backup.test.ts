@@ -28,12 +28,13 @@ async function openScreen(page: Page, id: string): Promise<void> {
 async function enterData(page: Page): Promise<void> {
   await openScreen(page, "home");
   await page.getByTestId("party-row").filter({ hasText: DEMO }).click();
+  await page.getByTestId("entry-type").selectOption("pay");
   await page.getByTestId("entry-text").fill("بضاعة الأحد");
   await page.getByTestId("entry-amount").fill("250");
   await page.getByRole("button", { name: "إضافة الحركة" }).click();
   await expect
     .poll(async () => (await page.getByTestId("row-balance").allTextContents()).at(-1))
-    .toBe("1,350 ج عليه");
+    .toBe("850 ج عليه");
   await page.evaluate((brand) => {
     localStorage.setItem("acct.brand.v1", JSON.stringify(brand));
   }, BRAND);
@@ -84,7 +85,7 @@ async function restoreOnFreshProfile(page: Page, text: string, password?: string
   await expect(preview.textContent()).resolves.toContain("✓ بصمة السلامة سليمة، الملف ما اتعدّلش");
   await expect(preview.textContent()).resolves.toContain("1 حساب · 4 حركة");
   await page.getByRole("button", { name: "استبدال كل البيانات" }).click();
-  await page.locator("[data-screen='backup']").waitFor({ state: "detached" });
+  await page.locator("[data-screen='home']").waitFor();
 }
 
 async function expectRestored(page: Page): Promise<void> {
@@ -92,7 +93,7 @@ async function expectRestored(page: Page): Promise<void> {
   await page.getByTestId("party-row").filter({ hasText: DEMO }).click();
   await expect
     .poll(async () => (await page.getByTestId("row-balance").allTextContents()).at(-1))
-    .toBe("1,350 ج عليه");
+    .toBe("850 ج عليه");
   const brand = await page.evaluate(() => localStorage.getItem("acct.brand.v1"));
   expect(JSON.parse(brand ?? "null")).toEqual(BRAND);
   // The replace kept the state before it as a point to go back to.

@@ -215,7 +215,7 @@ export function BackupScreen() {
     .reduce((a, b) => a + b, 0);
 
   return (
-    <div className="flex flex-col gap-4" data-screen="backup">
+    <div className="flex flex-col gap-4">
       <Callout tone={header.tone} title={header.title}>
         {header.lines.map((l) => (
           <div key={l}>{l}</div>

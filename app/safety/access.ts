@@ -58,6 +58,10 @@ function parseRaw(name: string): unknown {
   }
 }
 
+// Every set the document reads is opened at load, with the other modules' owners, so the main
+// screen waits for them like for any other and no screen opens a set while it draws.
+for (const name of documentStoreKeys()) setOf(name);
+
 /** The current value of a stored key; undefined when absent. */
 export function readStored(name: string): unknown {
   const slot = (SLOT_NAMES as readonly string[]).indexOf(name);

@@ -33,3 +33,4 @@ import "./accounts/searchGroups";
 import "./stock/searchGroups";
 import "./money/searchGroups";
 import "./core/search/FindScreen";
+import "./safety/BackupScreen";

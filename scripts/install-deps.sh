@@ -11,7 +11,7 @@ APT_PACKAGES=(
   nlohmann-json3-dev libzip-dev libgtest-dev libgmock-dev
   clang-format clang-tidy
   chromium webkit2gtk-driver xvfb xauth x11-utils xdotool imagemagick
-  qpdf poppler-utils libreoffice-calc-nogui zbar-tools
+  qpdf poppler-utils libreoffice-calc-nogui zbar-tools python3-cryptography
 )
 
 missing=()

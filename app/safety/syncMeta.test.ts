@@ -2,13 +2,13 @@ import { describe, expect, it } from "vitest";
 import { post, reopenRecordSets } from "../core/records/recordSet";
 import { reviveSteps } from "../core/records/revive";
 import { freshStoreEnv } from "../core/store/test-env";
-import { keptDespiteTombstone, revived, syncMetaOf, syncMetaSet } from "./syncMeta";
+import { keptDespiteTombstone, readStamps, revived, syncSet } from "./syncMeta";
 
 describe("revive times", () => {
   it("records a time for every restored id and keeps what else the metadata holds", () => {
-    const meta = revived({ revive: { a: 5 }, stamp: 9 }, ["b", "c"], 100);
-    expect(meta).toEqual({ revive: { a: 5, b: 100, c: 100 }, stamp: 9 });
-    expect(syncMetaOf("not metadata")).toEqual({ revive: {} });
+    const meta = revived({ rev: { a: 5 }, tomb: { d: 3 }, mod: 9 }, ["b", "c"], 100);
+    expect(meta).toEqual({ rev: { a: 5, b: 100, c: 100 }, tomb: { d: 3 }, mod: 9 });
+    expect(readStamps("not metadata")).toEqual({ mod: 0, tomb: {}, rev: {} });
   });
 
   it.each([
@@ -16,11 +16,11 @@ describe("revive times", () => {
     [100, 100, false],
     [50, 100, false],
   ])("revived at %i with a tombstone at %i keeps the record: %s", (revivedAt, tombstone, kept) => {
-    expect(keptDespiteTombstone({ revive: { r: revivedAt } }, "r", tombstone)).toBe(kept);
+    expect(keptDespiteTombstone({ rev: { r: revivedAt } }, "r", tombstone)).toBe(kept);
   });
 
   it("keeps no record that was never revived", () => {
-    expect(keptDespiteTombstone({ revive: {} }, "r", 1)).toBe(false);
+    expect(keptDespiteTombstone({ rev: {} }, "r", 1)).toBe(false);
   });
 });
 
@@ -28,8 +28,8 @@ describe("the revive rule core asks for", () => {
   it("is this owner's: records brought back elsewhere (a health-check undo) get their revive time", async () => {
     await freshStoreEnv();
     reopenRecordSets();
-    await syncMetaSet.whenReady;
+    await syncSet.whenReady;
     expect(post(...reviveSteps(["e1", "e2"], 700))).toBe("");
-    expect(syncMetaOf(syncMetaSet.get()).revive).toEqual({ e1: 700, e2: 700 });
+    expect(readStamps(syncSet.get()).rev).toEqual({ e1: 700, e2: 700 });
   });
 });

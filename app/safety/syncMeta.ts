@@ -1,45 +1,110 @@
-// The owner of the synchronisation metadata kept in IndexedDB. For now it holds the revive
-// map: record id → the time it came back (from the bin, an undo, a restore). A revive newer
-// than a tombstone keeps the record, so a synchronisation never deletes it again.
+// The synchronisation stamps of this device: the modification stamp, the tombstones of
+// records that disappeared, and the revive times of records that came back (from the bin, an
+// undo, a restore). A revive newer than a tombstone keeps the record, so a synchronisation
+// never deletes it again. Restores write both maps so that the next synchronisation carries
+// the restored state instead of undoing it.
 import { type Change, type Step } from "../core/records/recordSet";
-import { registerSharedKey } from "../core/records/shared";
 import { setReviveRule } from "../core/records/revive";
+import { registerSharedKey } from "../core/records/shared";
+import { rawGet } from "../core/store";
+import { SYNC_ACCOUNT_NAME, SYNC_NAME } from "./keys";
 
-export const SYNC_KEY = "acct.sync.v1";
-
-export interface SyncMeta {
-  readonly revive: Readonly<Record<string, number>>;
-  readonly [field: string]: unknown;
+export interface SyncStampsRecord {
+  readonly mod: number;
+  readonly tomb: Readonly<Record<string, number>>;
+  readonly rev: Readonly<Record<string, number>>;
 }
 
-export function syncMetaOf(value: unknown): SyncMeta {
-  if (!value || typeof value !== "object" || Array.isArray(value)) return { revive: {} };
-  const meta = value as SyncMeta;
-  const revive = meta.revive && typeof meta.revive === "object" ? meta.revive : {};
-  return { ...meta, revive };
+export const SYNC_DEFAULT: SyncStampsRecord = { mod: 0, tomb: {}, rev: {} };
+
+export const syncSet = registerSharedKey<unknown>(SYNC_NAME, SYNC_DEFAULT);
+
+function timeMap(value: unknown): Record<string, number> {
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return {};
+  const out: Record<string, number> = {};
+  for (const [id, t] of Object.entries(value)) if (typeof t === "number") out[id] = t;
+  return out;
 }
 
-export const syncMetaSet = registerSharedKey<unknown>(SYNC_KEY, { revive: {} });
+export function readStamps(value: unknown): SyncStampsRecord {
+  const record = (typeof value === "object" && value !== null ? value : {}) as Record<
+    string,
+    unknown
+  >;
+  return {
+    ...record,
+    mod: typeof record.mod === "number" ? record.mod : 0,
+    tomb: timeMap(record.tomb),
+    rev: timeMap(record.rev),
+  };
+}
 
-/** The metadata with a revive time for every id. */
-export function revived(meta: unknown, ids: readonly string[], now: number): SyncMeta {
-  const current = syncMetaOf(meta);
-  if (ids.length === 0) return current;
-  const revive = { ...current.revive };
-  for (const id of ids) revive[id] = now;
-  return { ...current, revive };
+export function currentStamps(): SyncStampsRecord {
+  return readStamps(syncSet.get());
+}
+
+/** True when this device has synchronisation switched on. */
+export function syncIsOn(): boolean {
+  try {
+    const account: unknown = JSON.parse(rawGet(SYNC_ACCOUNT_NAME) ?? "null");
+    return (
+      typeof account === "object" && account !== null && (account as { on?: unknown }).on === true
+    );
+  } catch {
+    return false;
+  }
+}
+
+/** Every text id at any depth of a value. */
+export function collectIds(value: unknown, into: Set<string> = new Set()): Set<string> {
+  if (Array.isArray(value)) for (const element of value) collectIds(element, into);
+  else if (typeof value === "object" && value !== null) {
+    const id = (value as { id?: unknown }).id;
+    if (typeof id === "string") into.add(id);
+    for (const member of Object.values(value)) collectIds(member, into);
+  }
+  return into;
+}
+
+/**
+ * Stamps after a replace everywhere: each restored id revived now, each id this device held
+ * and the file lacks tombstoned now; a revived id loses an older tombstone.
+ */
+export function replaceStamps(
+  stamps: SyncStampsRecord,
+  before: ReadonlySet<string>,
+  after: ReadonlySet<string>,
+  now: number,
+): SyncStampsRecord {
+  const tomb: Record<string, number> = { ...stamps.tomb };
+  const rev: Record<string, number> = { ...stamps.rev };
+  for (const id of after) {
+    rev[id] = now;
+    delete tomb[id];
+  }
+  for (const id of before) if (!after.has(id)) tomb[id] = now;
+  return { ...stamps, tomb, rev, mod: now };
+}
+
+/** The stamps with a revive time for every id. */
+export function revived(value: unknown, ids: readonly string[], now: number): SyncStampsRecord {
+  const stamps = readStamps(value);
+  if (ids.length === 0) return stamps;
+  const rev = { ...stamps.rev };
+  for (const id of ids) rev[id] = now;
+  return { ...stamps, rev };
 }
 
 /** Whether a record with a tombstone stays: only when revived after it was deleted. */
-export function keptDespiteTombstone(meta: unknown, id: string, tombstone: number): boolean {
-  const at = syncMetaOf(meta).revive[id];
+export function keptDespiteTombstone(value: unknown, id: string, tombstone: number): boolean {
+  const at = readStamps(value).rev[id];
   return typeof at === "number" && at > tombstone;
 }
 
 /** The posting step that revives the ids. */
 export function reviveStep(ids: readonly string[], now: number): Step {
-  const change: Change<unknown> = (meta) => revived(meta, ids, now);
-  return syncMetaSet.step(change);
+  const change: Change<unknown> = (value) => revived(value, ids, now);
+  return syncSet.step(change);
 }
 
 // Every path that brings records back (the health check's undo among them) asks core for the

@@ -1,8 +1,14 @@
 import { registerScreen } from "../../core/shell/screens";
+import { DeleteAllCustomers } from "../../safety/DeleteAllCustomers";
 import { PartyListScreen } from "./PartyListScreen";
 
 export function CustomersScreen() {
-  return <PartyListScreen kind="customer" />;
+  return (
+    <>
+      <PartyListScreen kind="customer" />
+      <DeleteAllCustomers />
+    </>
+  );
 }
 
 export function SuppliersScreen() {

@@ -13,7 +13,7 @@ import { balanceOf } from "../../accounts/balance";
 import { entryDeletion, partyDeletion } from "../../accounts/ledgerPostings";
 import { allParties, findParty } from "../../accounts/parties";
 import type { Party } from "../../accounts/records";
-import { syncMetaOf, syncMetaSet } from "../syncMeta";
+import { readStamps, syncSet } from "../syncMeta";
 import { type BinEntry, type Rec, binEntries } from "./bin";
 import { compareNow, resetBinCapture, startBinCapture } from "./binCapture";
 import {
@@ -72,11 +72,7 @@ const doc = {
 };
 
 async function seed(): Promise<void> {
-  await Promise.all([
-    ...watchedSets.map((s) => s.whenReady),
-    binSet.whenReady,
-    syncMetaSet.whenReady,
-  ]);
+  await Promise.all([...watchedSets.map((s) => s.whenReady), binSet.whenReady, syncSet.whenReady]);
   expect(partiesSet.apply(() => [[hassan], [], []])).toBe("");
   expect(
     stockSet.apply(() => [
@@ -166,7 +162,7 @@ describe("a deleted document comes back with everything it posted", () => {
     expect((cashSet.get() as { e: Rec[] }[])[0]!.e.map((e) => e.id)).toEqual(["e-k1"]);
     expect(docsSet.get()).toEqual([doc]);
     expect(bin()).toEqual([]);
-    const revive = syncMetaOf(syncMetaSet.get()).revive;
+    const revive = readStamps(syncSet.get()).rev;
     expect(Object.keys(revive).sort()).toEqual([
       "doc-1",
       "e-d1",

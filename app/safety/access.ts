@@ -1,0 +1,103 @@
+// How the backup reaches every stored key: through the owner of a record set where there is
+// one (so screens see the change at once and postings stay all-or-nothing), through the
+// activity log's own handles, or as raw text for small keys nobody holds open.
+import { normaliseSettings } from "../accounts/settings";
+import { settingsSet } from "../accounts/useSettings";
+import { partiesSet } from "../accounts/partiesSet";
+import { stockSet } from "../stock/stockSet";
+import { cashSet } from "../money/cashSet";
+import { dealsSet } from "../business/dealsSet";
+import { ratesSet } from "../accounts/ratesSet";
+import { activityHandle, auditHandle } from "../core/activity/log";
+import { type RecordSet, replaceFromStorage } from "../core/records/recordSet";
+import { registerSharedKey, sharedSetOf } from "../core/records/shared";
+import { isLargeKey, rawGet, rawSet } from "../core/store";
+import { ACTIVITY_NAME, PREFS_NAME, SLOT_NAMES, documentStoreKeys } from "./keys";
+import { syncSet } from "./syncMeta";
+
+export const AUDIT_NAME = "acct.aud.v1";
+
+/** Owners loaded with their modules; the rest are looked up when a backup first needs them. */
+const KNOWN: readonly RecordSet<unknown>[] = [
+  settingsSet,
+  stockSet,
+  cashSet,
+  dealsSet,
+  ratesSet,
+  syncSet,
+] as RecordSet<unknown>[];
+
+function registered(name: string): RecordSet<unknown> | undefined {
+  try {
+    return sharedSetOf<unknown>(name);
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * The record set of a key. Large keys always get one (opened on first use, after every module
+ * registered its own owners at load); small keys only when a module owns them.
+ */
+export function setOf(name: string): RecordSet<unknown> | undefined {
+  const known = KNOWN.find((set) => set.keys.includes(name));
+  if (known) return known;
+  const shared = registered(name);
+  if (shared) return shared;
+  if (isLargeKey(name)) return registerSharedKey<unknown>(name, []);
+  return undefined;
+}
+
+function parseRaw(name: string): unknown {
+  const text = rawGet(name);
+  if (text === null) return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return undefined;
+  }
+}
+
+// Every set the document reads is opened at load, with the other modules' owners, so the main
+// screen waits for them like for any other and no screen opens a set while it draws.
+for (const name of documentStoreKeys()) setOf(name);
+
+/** The current value of a stored key; undefined when absent. */
+export function readStored(name: string): unknown {
+  const slot = (SLOT_NAMES as readonly string[]).indexOf(name);
+  if (slot >= 0) return partiesSet.get()[slot];
+  if (name === ACTIVITY_NAME) return activityHandle().value();
+  if (name === AUDIT_NAME) return auditHandle().value();
+  const set = setOf(name);
+  if (set) return set.get();
+  return parseRaw(name);
+}
+
+/** Resolves once every key the document reads has loaded. */
+export async function storesReady(): Promise<void> {
+  const waits: Promise<void>[] = [partiesSet.whenReady, activityHandle().ready];
+  for (const name of documentStoreKeys()) {
+    const set = setOf(name);
+    if (set) waits.push(set.whenReady);
+  }
+  await Promise.all(waits);
+}
+
+/** True when every key the document reads has loaded. */
+export function storesLoaded(): boolean {
+  if (!partiesSet.ready() || !activityHandle().status().ready) return false;
+  return documentStoreKeys().every((name) => setOf(name)?.ready() ?? true);
+}
+
+/** Writes a small key nobody owns as JSON text and shows it to any open handle. */
+export function writeRaw(name: string, value: unknown): boolean {
+  const text = JSON.stringify(value) ?? "null";
+  if (!rawSet(name, text)) return false;
+  replaceFromStorage(name, text);
+  if (name === PREFS_NAME && typeof window !== "undefined" && window.dispatchEvent) {
+    window.dispatchEvent(new Event("kv-prefs"));
+  }
+  return true;
+}
+
+export { normaliseSettings, partiesSet };

@@ -1,0 +1,132 @@
+// The backup document of the current data, the full document with the archive, and saving a
+// backup file.
+import { blobGet } from "../core/store";
+import { saveBackupFile } from "../core/bridge";
+import { normaliseSettings, readStored, storesReady } from "./access";
+import { buildDocument, buildFullDocument, type FullFailure } from "./document";
+import { ARCH_BLOB_PREFIX, ARCH_NAME } from "./keys";
+import { currentStamps } from "./syncMeta";
+import { T } from "./texts";
+import { type Counts, countsOf, makeBackupFile } from "./wrapper";
+
+/** The backup document of the data as it is now (the stores must have loaded). */
+export function currentDocument(): string {
+  return buildDocument({ read: readStored, settings: normaliseSettings, stamps: currentStamps() });
+}
+
+function archiveIndex(): readonly unknown[] {
+  const index = readStored(ARCH_NAME);
+  return Array.isArray(index) ? index : [];
+}
+
+/** True while the device keeps an archive of old ledger years. */
+export function hasArchive(): boolean {
+  return archiveIndex().length > 0;
+}
+
+export type FullResult = { ok: true; text: string } | { ok: false; why: FullFailure };
+
+/**
+ * The current document with the archive texts; fails when an archive text cannot be read. A
+ * caller that has just built the document passes it, so it is not built twice.
+ */
+export async function currentFullDocument(document?: string): Promise<FullResult> {
+  await storesReady();
+  return buildFullDocument(document ?? currentDocument(), {
+    index: archiveIndex(),
+    text: async (id) => {
+      if (typeof indexedDB === "undefined") return undefined;
+      return blobGet(ARCH_BLOB_PREFIX + id);
+    },
+  });
+}
+
+export function currentCounts(): Counts {
+  const parties: unknown[] = [];
+  for (const name of ["acct.slot1.v1", "acct.slot2.v1", "acct.slot3.v1"]) {
+    const slot = readStored(name);
+    if (Array.isArray(slot)) parties.push(...slot);
+  }
+  const list = (name: string) => {
+    const v = readStored(name);
+    return Array.isArray(v) ? v : [];
+  };
+  return (
+    countsOf({
+      customers: parties,
+      inv: list("acct.inv.v1"),
+      docs: list("acct.docs.v1"),
+      cash: list("acct.cash.v1"),
+      chq: list("acct.chq.v1"),
+    }) ?? { acc: 0, mov: 0, inv: 0, doc: 0, cash: 0, chq: 0 }
+  );
+}
+
+function two(n: number): string {
+  return String(n).padStart(2, "0");
+}
+
+/** The browser download's file name for a backup made on the given day. */
+export function downloadName(now: Date, encrypted: boolean): string {
+  const day = `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+  return "Kelvora-backup-" + day + (encrypted ? "-enc" : "") + ".json";
+}
+
+export interface SaveOutcome {
+  /** "" when saved; else the message to show. */
+  readonly err: string;
+  /** True only when the file is known to have been written (the desktop save dialog). */
+  readonly confirmed: boolean;
+  readonly encrypted: boolean;
+}
+
+/** Where the file goes: the desktop save dialog, or a browser download. */
+export type SaveTarget = (
+  text: string,
+  name: string,
+) => Promise<"saved" | "downloaded" | "cancelled">;
+
+function offerDownload(text: string, name: string): void {
+  const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
+
+export const defaultSaveTarget: SaveTarget = async (text, name) => {
+  const answer = await saveBackupFile(text);
+  if (answer.ok) return answer.text ? "saved" : "cancelled";
+  if (answer.why === "failed") return "cancelled";
+  offerDownload(text, name);
+  return "downloaded";
+};
+
+/** Builds the full document and writes it as a backup file, encrypted with a password. */
+export async function writeBackupFile(
+  password: string | undefined,
+  target: SaveTarget = defaultSaveTarget,
+): Promise<SaveOutcome> {
+  const encrypted = password !== undefined;
+  const fail = (err: string): SaveOutcome => ({ err, confirmed: false, encrypted });
+  try {
+    const full = await currentFullDocument();
+    if (!full.ok) return fail(T.saveFailed);
+    const file = await makeBackupFile(
+      full.text,
+      currentCounts(),
+      password === undefined ? {} : { password },
+    );
+    if (!file.ok) {
+      if (file.err === "short") return fail(T.shortPassword);
+      if (file.err === "nocrypto") return fail(T.noCrypto);
+      return fail(T.saveFailed);
+    }
+    const where = await target(file.text, downloadName(new Date(), encrypted));
+    if (where === "cancelled") return fail(T.saveCancelled);
+    return { err: "", confirmed: where === "saved", encrypted };
+  } catch {
+    return fail(T.saveFailed);
+  }
+}

@@ -1,0 +1,41 @@
+import { afterEach, beforeEach, expect, it } from "vitest";
+import { partiesSet } from "./access";
+import { currentFullDocument } from "./backup";
+import { startDailyFile } from "./daily";
+import { PARTIES, freshMachine, seedAll } from "./fixture";
+
+let stop = () => undefined as void;
+
+beforeEach(async () => {
+  await freshMachine();
+  await seedAll();
+});
+afterEach(() => stop());
+
+async function until(condition: () => boolean): Promise<void> {
+  for (let i = 0; i < 500 && !condition(); i++) await new Promise((r) => setTimeout(r, 5));
+  expect(condition()).toBe(true);
+}
+
+it("sends the full document once the data is quiet, and again only after a change", async () => {
+  const sent: string[] = [];
+  stop = startDailyFile({ quietMs: 20, send: async (text) => void sent.push(text) });
+  await until(() => sent.length === 1);
+  const first = await currentFullDocument();
+  expect(sent[0]).toBe(first.ok ? first.text : "");
+
+  partiesSet.apply((slots) => [[...slots[0], { ...PARTIES[0]!, id: "c-new" }], slots[1], slots[2]]);
+  partiesSet.apply((slots) => [
+    [...slots[0], { ...PARTIES[0]!, id: "c-new2" }],
+    slots[1],
+    slots[2],
+  ]);
+  await until(() => sent.length === 2);
+  expect(JSON.parse(sent[1]!).customersA.map((p: { id: string }) => p.id)).toEqual([
+    "c-1",
+    "c-new",
+    "c-new2",
+    "c-2",
+    "c-3",
+  ]);
+});

@@ -1,0 +1,152 @@
+// The backup document: one JSON text that carries every stored key, rebuilt from the stored
+// values. Record texts are cached by object identity (records are never changed in place), so
+// rebuilding after one sale serialises only the records that changed.
+import { DOC_KEYS, type DocKey, SLOT_NAMES } from "./keys";
+import { normaliseDeal } from "./syncReader";
+
+/** Reads a stored value; undefined when the key is absent or unreadable. */
+export type ReadStored = (name: string) => unknown;
+
+const texts = new WeakMap<object, string>();
+
+/** JSON text of a value; objects and arrays reuse the text made for the same object before. */
+export function cachedJson(value: unknown): string {
+  if (value === null || typeof value !== "object") return JSON.stringify(value) ?? "null";
+  const known = texts.get(value);
+  if (known !== undefined) return known;
+  const text = Array.isArray(value)
+    ? "[" + value.map((element) => cachedJson(element)).join(",") + "]"
+    : (JSON.stringify(value) ?? "null");
+  texts.set(value, text);
+  return text;
+}
+
+/** An array's text built from its elements' cached texts, without caching the array itself. */
+function listJson(list: readonly unknown[]): string {
+  return "[" + list.map((element) => cachedJson(element)).join(",") + "]";
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function arrayOr(value: unknown): readonly unknown[] {
+  return Array.isArray(value) ? value : [];
+}
+
+export interface SyncStamps {
+  readonly tomb: Readonly<Record<string, number>>;
+  readonly mod: number;
+}
+
+export interface DocumentSources {
+  readonly read: ReadStored;
+  /** The settings record after normalisation. */
+  readonly settings: (stored: unknown) => unknown;
+  readonly stamps: SyncStamps;
+}
+
+function memberText(key: DocKey, sources: DocumentSources): string {
+  const { read } = sources;
+  const value = key.name ? read(key.name) : undefined;
+  switch (key.rule.kind) {
+    case "none":
+      if (key.k === "v") return "7";
+      if (key.k === "tomb") return JSON.stringify(sources.stamps.tomb);
+      return JSON.stringify(sources.stamps.mod);
+    case "customers": {
+      const parties: unknown[] = [];
+      for (const name of SLOT_NAMES) parties.push(...arrayOr(read(name)));
+      return listJson(parties);
+    }
+    case "deals":
+      return listJson(arrayOr(value).map((deal) => normaliseDeal(deal)));
+    case "set":
+    case "ifArray":
+    case "arch":
+    case "urs":
+    case "act":
+      return Array.isArray(value) ? listJson(value) : "[]";
+    case "small":
+    case "usg":
+      return value === undefined ? "null" : cachedJson(value);
+    case "hr":
+      return value === undefined || value === null ? '{"emps":[],"att":{}}' : cachedJson(value);
+    case "pl":
+      return value === undefined || value === null ? '{"lists":[],"px":{}}' : cachedJson(value);
+    case "mkc": {
+      const record = isObject(value) ? value : {};
+      return JSON.stringify({
+        reps: arrayOr(record.reps),
+        sales: arrayOr(record.sales),
+        pays: arrayOr(record.pays),
+      });
+    }
+    case "secx":
+      return Array.isArray(value) && value.length > 0 ? cachedJson(value) : "null";
+    case "brand":
+      return isObject(value) ? cachedJson(value) : "{}";
+    case "lay": {
+      const prefs = isObject(value) ? value : {};
+      return JSON.stringify({ bar: prefs.bar ?? null, tl: prefs.tl ?? null });
+    }
+    case "settings":
+      return JSON.stringify(sources.settings(value));
+  }
+}
+
+/** The backup document text, members in their fixed order. */
+export function buildDocument(sources: DocumentSources): string {
+  const parts = DOC_KEYS.map((key) => JSON.stringify(key.k) + ":" + memberText(key, sources));
+  return "{" + parts.join(",") + "}";
+}
+
+export const DOCUMENT_HEAD = '{"v":7,"customers":';
+export const NEEDS_VERSION = "2.17.44";
+
+/** Why the full document could not be made: "shape", "noblob" or "archmissing". */
+export type FullFailure = "shape" | "noblob" | "archmissing";
+
+export interface ArchiveBlocks {
+  /** The archive index, in order. */
+  readonly index: readonly unknown[];
+  /** Stored text of a block; null when missing; undefined when there is no blob store. */
+  readonly text: (id: string) => Promise<string | null | undefined>;
+}
+
+function blockId(block: unknown): string {
+  return isObject(block) && typeof block.id === "string" ? block.id : "";
+}
+
+/**
+ * The backup document extended with the archive texts. Without an archive it is the backup
+ * document itself; otherwise the parties move to `customersA` so that an application that
+ * cannot read archives refuses the file instead of losing the archived years.
+ */
+export async function buildFullDocument(
+  text: string,
+  archive: ArchiveBlocks,
+): Promise<{ ok: true; text: string } | { ok: false; why: FullFailure }> {
+  if (archive.index.length === 0) return { ok: true, text };
+  if (!text.startsWith(DOCUMENT_HEAD)) return { ok: false, why: "shape" };
+  const blocks: string[] = [];
+  for (const block of archive.index) {
+    const id = blockId(block);
+    const stored = await archive.text(id);
+    if (stored === undefined) return { ok: false, why: "noblob" };
+    if (stored === null) return { ok: false, why: "archmissing" };
+    blocks.push(JSON.stringify(id) + ":" + stored);
+  }
+  const body = text.slice(DOCUMENT_HEAD.length, -1);
+  return {
+    ok: true,
+    text:
+      '{"v":7,"customersA":' +
+      body +
+      ',"needs":"' +
+      NEEDS_VERSION +
+      '","archd":{' +
+      blocks.join(",") +
+      "}}",
+  };
+}

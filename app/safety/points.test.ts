@@ -1,0 +1,72 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { blobGet, blobHas, blobPut } from "../core/store";
+import { freshMachine, seedAll } from "./fixture";
+import {
+  LABELS,
+  POINT_BAD,
+  POINT_BLOB_PREFIX,
+  POINT_OK,
+  type PointKind,
+  type RestorePoint,
+  addPoint,
+  checkPoint,
+  deletePoint,
+  historySet,
+  metaSet,
+  pointsOf,
+  readMeta,
+} from "./points";
+
+beforeEach(async () => {
+  await freshMachine();
+  await seedAll();
+});
+
+async function add(kind: PointKind, at: number): Promise<RestorePoint> {
+  const added = await addPoint(kind, kind === "auto" ? LABELS.daily : LABELS.quick, at);
+  if (!added.ok) throw new Error("not added");
+  return added.point;
+}
+
+const kinds = () => pointsOf(historySet.get()).map((p) => p.kind + "@" + p.ts);
+
+describe("restore points", () => {
+  it("keeps the two newest automatic points when another point is added", async () => {
+    await add("auto", 1);
+    await add("auto", 2);
+    await add("auto", 3);
+    expect(kinds()).toEqual(["auto@3", "auto@2", "auto@1"]);
+    await add("manual", 4);
+    expect(kinds()).toEqual(["manual@4", "auto@3", "auto@2"]);
+    expect(readMeta(metaSet.get())).toEqual({ file: 0, snap: 4, auto: 3 });
+  });
+
+  it("keeps eight; a ninth pushes out the oldest and deletes its text", async () => {
+    const first = await add("manual", 1);
+    expect(first.bl).toBe(1);
+    for (let i = 2; i <= 8; i++) await add(i % 2 ? "manual" : "pre", i);
+    expect(await blobHas(POINT_BLOB_PREFIX + first.id)).toBe(true);
+    await add("manual", 9);
+    expect(pointsOf(historySet.get()).map((p) => p.ts)).toEqual([9, 8, 7, 6, 5, 4, 3, 2]);
+    expect(await blobHas(POINT_BLOB_PREFIX + first.id)).toBe(false);
+  });
+
+  it("checks a point by its stored text; an altered or missing text is damaged", async () => {
+    const stored = await add("manual", 1);
+    const inline: RestorePoint = {
+      ...stored,
+      bl: undefined,
+      data: (await blobGet(POINT_BLOB_PREFIX + stored.id))!,
+    };
+    expect(await checkPoint(stored)).toBe(POINT_OK);
+    expect(await checkPoint(inline)).toBe(POINT_OK);
+    expect(await checkPoint({ ...inline, data: inline.data!.replace("محمد", "محمود") })).toBe(
+      POINT_BAD,
+    );
+    await blobPut(POINT_BLOB_PREFIX + stored.id, inline.data!.replace("سعيد", "سعد"));
+    expect(await checkPoint(stored)).toBe(POINT_BAD);
+    await deletePoint(stored);
+    expect(pointsOf(historySet.get())).toEqual([]);
+    expect(await checkPoint(stored)).toBe(POINT_BAD);
+  });
+});

@@ -85,7 +85,8 @@ async function restoreOnFreshProfile(page: Page, text: string, password?: string
   await expect(preview.textContent()).resolves.toContain("✓ بصمة السلامة سليمة، الملف ما اتعدّلش");
   await expect(preview.textContent()).resolves.toContain("1 حساب · 4 حركة");
   await page.getByRole("button", { name: "استبدال كل البيانات" }).click();
-  await page.locator("[data-screen='home']").waitFor();
+  // A finished restore opens the dashboard.
+  await page.locator("[data-screen='dash']").waitFor();
 }
 
 async function expectRestored(page: Page): Promise<void> {

@@ -248,3 +248,11 @@ export function readIndex(value: unknown): ArchiveBlock[] {
       typeof b === "object" && b !== null && typeof (b as { id?: unknown }).id === "string",
   );
 }
+
+/** The lines shown under the candidates: why there is none, and the entries without a year. */
+export function candidateNotes(candidates: Candidates): string[] {
+  const notes: string[] = [];
+  if (!candidates.proposal) notes.push(AT.notYet);
+  if (candidates.undated > 0) notes.push(AT.undated(candidates.undated));
+  return notes;
+}

@@ -140,12 +140,7 @@ export type ViewResult = { ok: true; text: ArchiveText } | { ok: false; text: st
 
 /** A block's archived entries, read only. */
 export async function viewArchive(blockId: string): Promise<ViewResult> {
-  let raw: string | null = null;
-  try {
-    raw = await blobGet(ARCH_BLOB_PREFIX + blockId);
-  } catch {
-    raw = null;
-  }
+  const raw = await blobGet(ARCH_BLOB_PREFIX + blockId).catch(() => null);
   if (raw === null) return { ok: false, text: RUN.viewMissing };
   const text = readArchiveText(raw);
   return text ? { ok: true, text } : { ok: false, text: RUN.viewDamaged };

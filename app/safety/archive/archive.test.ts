@@ -33,7 +33,13 @@ function ledger(): [Party[], Party[], Party[]] {
       ]),
       party("c-2", [entry("b1", "2/2/2023", 10), entry("b2", "بدون", 5, 0, { ts: TS_2025 })]),
     ],
-    [party("s-1", [entry("d1", "28/12", 0, 33.333, { ts: new Date(2022, 0, 2).getTime(), qo: 2 })], { k: "s" })],
+    [
+      party(
+        "s-1",
+        [entry("d1", "28/12", 0, 33.333, { ts: new Date(2022, 0, 2).getTime(), qo: 2 })],
+        { k: "s" },
+      ),
+    ],
     [party("c-3", [entry("f1", "4.4.2024", 1), entry("f2", "1/1/2021", 0.3)])],
   ];
 }
@@ -76,7 +82,12 @@ describe("the year of an entry", () => {
 describe("candidates", () => {
   it("proposes the oldest year only once five years exist, and counts undated entries", () => {
     const parties = ledger().flat();
-    expect(archiveCandidates(parties, 2025).proposal).toEqual({ from: 2021, to: 2021, n: 4, accs: 3 });
+    expect(archiveCandidates(parties, 2025).proposal).toEqual({
+      from: 2021,
+      to: 2021,
+      n: 4,
+      accs: 3,
+    });
     const later = parties.map((p) => ({
       ...p,
       e: p.e.filter((e) => entryYear(e) !== 2021),
@@ -156,7 +167,11 @@ describe("archive run and undo", () => {
   });
 
   it.each([
-    ["the save is cancelled", { save: async () => ({ saved: false, confirmed: false }) }, RUN.saveCancelled],
+    [
+      "the save is cancelled",
+      { save: async () => ({ saved: false, confirmed: false }) },
+      RUN.saveCancelled,
+    ],
     [
       "the file cannot be confirmed and the user says no",
       { save: async () => ({ saved: true, confirmed: false }), confirmSaved: async () => false },

@@ -12,8 +12,7 @@ export const AT = {
     "فيه " + n + " حركة تاريخها بدون سنة ومن غير وقت تسجيل، دي بتفضل ظاهرة ومش بتتأرشف.",
   checkRefused: "ما اتأرشفش حاجة: فحص الأرصدة رفض العملية علشان ما يتغيّرش أي رصيد.",
   undoMissing: "ملف الأرشيف ده مش موجود، ما اتغيّرتش أي بيانات.",
-  undoDeleted:
-    "فيه حسابات في الأرشيف ده اتمسحت. رجّعها من سلة المحذوفات الأول وبعدين اعمل تراجع.",
+  undoDeleted: "فيه حسابات في الأرشيف ده اتمسحت. رجّعها من سلة المحذوفات الأول وبعدين اعمل تراجع.",
   undoCheck: "فحص الأرصدة رفض التراجع، ما اتغيّرتش أي بيانات.",
   undoFailed: "تعذر التراجع، ما اتغيّرتش أي بيانات.",
 } as const;
@@ -101,7 +100,9 @@ export function balanceSignature(parties: readonly Party[]): string {
   return parties
     .map((party) => {
       const t = totals(party.e ?? []);
-      return party.id + ":" + Math.round((t.db - t.cr) * 100) + ":" + Math.round((t.qi - t.qo) * 100);
+      return (
+        party.id + ":" + Math.round((t.db - t.cr) * 100) + ":" + Math.round((t.qi - t.qo) * 100)
+      );
     })
     .join("|");
 }
@@ -144,8 +145,7 @@ export function periodText(from: number, to: number): string {
 }
 
 export type RunResult =
-  | { ok: true; slots: Slots; block: ArchiveBlock; text: ArchiveText }
-  | { ok: false; text: string };
+  { ok: true; slots: Slots; block: ArchiveBlock; text: ArchiveText } | { ok: false; text: string };
 
 /** Archives every entry of the year; the block and carried entries get the given id and time. */
 export function archiveRun(slots: Slots, year: number, id: string, at: number): RunResult {

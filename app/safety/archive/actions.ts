@@ -1,6 +1,7 @@
 // The archive run, its undo and the read-only view against the stored data. A run saves a
 // backup file first; every change is one posting, so a refusal leaves parties, index and blobs
 // as they were.
+import { registerStoreCheck } from "../../core/health/sources";
 import { post, refuse } from "../../core/records/recordSet";
 import { blobDel, blobGet, blobPut } from "../../core/store";
 import { recordId } from "../../core/values";
@@ -168,3 +169,5 @@ export async function archiveIntact(): Promise<string> {
 }
 
 export { periodText };
+
+registerStoreCheck("archive", archiveIntact);

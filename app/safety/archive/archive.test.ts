@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { Entry, Party } from "../../accounts/records";
+import { storeCheckMessages } from "../../core/health/sources";
 import { blobDel, blobGet, rawSet } from "../../core/store";
 import { partiesSet, readStored } from "../access";
 import { currentFullDocument, writeBackupFile } from "../backup";
@@ -216,6 +217,7 @@ describe("a missing archive text", () => {
     const [block] = archiveBlocks();
     await blobDel("acct.arch.b." + block!.id);
     expect(await archiveIntact()).toBe(T.archiveBroken);
+    expect(await storeCheckMessages()).toEqual([T.archiveBroken]);
     let written = false;
     const outcome = await writeBackupFile(undefined, async () => ((written = true), "saved"));
     expect(outcome.err).toBe(T.archiveBroken);

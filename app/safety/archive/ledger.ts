@@ -2,7 +2,7 @@
 // balance per party, and putting it back. Pure: the caller stores the results.
 import type { Entry, Party } from "../../accounts/records";
 import type { Slots } from "../../accounts/parties";
-import { dayNumber, dayOf, latinDigits } from "../../core/values";
+import { dayParts, latinDigits, readLedgerDate } from "../../core/values";
 
 export const CARRIED_PREFIX = "e-arch-";
 
@@ -66,13 +66,11 @@ export function entryYear(entry: Entry): number | null {
   }
   const ts = typeof entry.ts === "number" && Number.isFinite(entry.ts) ? new Date(entry.ts) : null;
   if (!ts || Number.isNaN(ts.getTime())) return null;
-  const dm = DAY_MONTH.exec(text);
-  const year = ts.getFullYear();
-  if (dm) {
-    const typed = dayNumber(year, Number(dm[2]), Number(dm[1]));
-    return typed > dayOf(ts) ? year - 1 : year;
+  if (DAY_MONTH.test(text)) {
+    const day = readLedgerDate(entry);
+    if (day !== null) return dayParts(day).year;
   }
-  return year;
+  return ts.getFullYear();
 }
 
 function num(x: unknown): number {

@@ -98,7 +98,7 @@ export async function runArchive(year: number, options: RunOptions = {}): Promis
         if (JSON.stringify(again.text) !== text) return refuse(RUN.failed);
         return again.slots;
       }),
-      archSet().step((index) => [planned.block, ...readIndex(index)]),
+      archSet().step((index) => [planned.block, ...(Array.isArray(index) ? index : [])]),
     );
     if (refused) {
       await blobDel(blobName);
@@ -127,7 +127,11 @@ export async function undoArchive(blockId: string): Promise<string> {
         count = result.count;
         return result.slots;
       }),
-      archSet().step((index) => readIndex(index).filter((b) => b.id !== block.id)),
+      archSet().step((index) =>
+        (Array.isArray(index) ? index : []).filter(
+          (b) => (b as { id?: unknown } | null)?.id !== block.id,
+        ),
+      ),
     );
     if (refused) return refused;
     await blobDel(ARCH_BLOB_PREFIX + block.id);

@@ -50,3 +50,21 @@ describe("ledger entries carry all five numbers", () => {
     expect(hasBrokenNumber(edited)).toBe(false);
   });
 });
+
+describe("an edit keeps the day an entry without a year meant", () => {
+  const typed = makeEntry({
+    id: "e-3",
+    d: "28/12",
+    t: "x",
+    db: 5,
+    ts: new Date(2025, 0, 2).getTime(),
+  });
+  const numbers = { db: 5, cr: 0, qi: 0, qo: 0, p: 0 };
+  const later = new Date(2026, 1, 3).getTime();
+  it.each([
+    ["an unchanged date gets the year it had", "28/12", "28/12/2024"],
+    ["a newly typed date is read at the edit", "27/12", "27/12"],
+  ])("%s", (_name, d, stored) => {
+    expect(editedEntry(typed, { d, t: "x", ...numbers }, later).d).toBe(stored);
+  });
+});

@@ -2,7 +2,7 @@
 // receivables, reports, open and overdue) is this one allocation with different columns:
 // the party's payments are pooled and consumed by its charges from the oldest to the newest,
 // and what stays unpaid of each charge is aged by that charge's date.
-import { dayOf, readEntryDate } from "./dates";
+import { dayOf, readLedgerDate } from "./dates";
 import { isSupplier, type Entry, type Party } from "./records";
 import { round2 } from "./values";
 
@@ -49,7 +49,7 @@ export function chargesOf(entries: readonly Entry[], side: ChargeSide, now: Date
   const charges: Charge[] = [];
   entries.forEach((entry, index) => {
     const amount = (side === "customer" ? entry.db : entry.cr) || 0;
-    if (amount > 0) charges.push({ index, day: readEntryDate(entry.d, now), amount });
+    if (amount > 0) charges.push({ index, day: readLedgerDate(entry, now), amount });
   });
   return charges;
 }

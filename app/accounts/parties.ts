@@ -1,6 +1,7 @@
 // Parties live in three store keys ("slots") so that no single stored value grows too large.
 // A party stays in its slot for life; new parties go to the smallest slot. Everything here is
 // pure: the caller owns the store handles and writes the slots a successful change returns.
+import { dateTextKeptOverEdit } from "./dates";
 import { makeEntry } from "./entry";
 import type { Entry, Party, SafetyClass } from "./records";
 import { recordId, round2 } from "./values";
@@ -285,7 +286,8 @@ export function editedEntry(
 ): Entry {
   return makeEntry({
     ...entry,
-    d: edit.d.trim(),
+    // An unchanged date without a year keeps meaning the day it meant before the edit.
+    d: edit.d.trim() === entry.d ? dateTextKeptOverEdit(entry.d, entry.ts, now) : edit.d.trim(),
     t: edit.t.trim(),
     db: edit.db,
     cr: edit.cr,

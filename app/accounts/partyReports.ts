@@ -5,7 +5,7 @@ import type { Cell } from "../export/cells";
 import type { ReportSection, SectionReport } from "../export/report";
 import { sumBalance } from "./balance";
 import { currencyName, currencySymbol } from "./currency";
-import { dayOf, dayText, readDueDate, readEntryDate } from "./dates";
+import { dayOf, dayText, readDueDate, readEntryDate, readLedgerDate } from "./dates";
 import {
   REPORT_LIMITS,
   RECEIVABLE_LIMITS,
@@ -115,7 +115,7 @@ export function asOfDay(typed: string, now: Date): number {
 /** Entries up to a day; an entry without a readable date counts up to any day. */
 export function entriesUpTo(entries: readonly Entry[], day: number, now: Date): readonly Entry[] {
   const kept = entries.filter((entry) => {
-    const d = readEntryDate(entry.d, now);
+    const d = readLedgerDate(entry, now);
     return d === null || d <= day;
   });
   return kept.length === entries.length ? entries : kept;
@@ -157,7 +157,7 @@ export function collectionDate(
   let last: number | null = null;
   for (const entry of party.e) {
     if (!(entry.db > 0)) continue;
-    const day = readEntryDate(entry.d, now);
+    const day = readLedgerDate(entry, now);
     if (day !== null && day <= asOf && (last === null || day > last)) last = day;
   }
   if (last === null) return null;
@@ -584,7 +584,7 @@ export interface StatementGroup {
 function lastDated(entries: readonly Entry[], now: Date): number | null {
   let last: number | null = null;
   for (const entry of entries) {
-    const day = readEntryDate(entry.d, now);
+    const day = readLedgerDate(entry, now);
     if (day !== null && (last === null || day > last)) last = day;
   }
   return last;

@@ -1,7 +1,7 @@
 // How reliably customers pay: each credit pays the oldest open invoice first, and every
 // invoice it closes tells how many days the customer took. The verdict compares that with
 // the customer's agreed payment term; without an agreed term there is no late or on-time.
-import { dayOf, readEntryDate } from "./dates";
+import { dayOf, readLedgerDate } from "./dates";
 import type { Entry, Party } from "./records";
 import { round2 } from "./values";
 
@@ -72,7 +72,7 @@ const CLOSED = 0.004;
 /** Replays the dated entries in date order (ties by position): credits pay the oldest invoice. */
 export function paymentRecord(entries: readonly Entry[], now: Date = new Date()): PaymentRecord {
   const dated = entries
-    .map((entry, index) => ({ entry, index, day: readEntryDate(entry.d, now) }))
+    .map((entry, index) => ({ entry, index, day: readLedgerDate(entry, now) }))
     .filter((row): row is { entry: Entry; index: number; day: number } => row.day !== null)
     .sort((a, b) => a.day - b.day || a.index - b.index);
   const queue: { day: number; left: number }[] = [];

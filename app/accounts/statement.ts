@@ -1,7 +1,7 @@
 // The account statement of one party: goods valuation, branch filter, the period with its
 // opening balance, running balances, totals, the state text, the period label and the ageing
 // of what is still open. Stored entries are never changed; every row is a new object.
-import { readEntryDate } from "./dates";
+import { readEntryDate, readLedgerDate } from "./dates";
 import { customerAgeing, type AgeingResult } from "./oldestCharge";
 import type { Entry, Party } from "./records";
 import { round2 } from "./values";
@@ -131,7 +131,7 @@ export function buildStatement(input: StatementInput): Statement {
   for (const entry of filtered) {
     const delta = (entry.db || 0) - (entry.cr || 0);
     overall = round2(overall + delta);
-    const day = readEntryDate(entry.d, now);
+    const day = readLedgerDate(entry, now);
     if (day !== null && fromDay !== null && day < fromDay) opening = round2(opening + delta);
     else if (day === null || toDay === null || day <= toDay) inPeriod.push(entry);
   }

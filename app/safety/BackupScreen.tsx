@@ -9,6 +9,7 @@ import { registerScreen } from "../core/shell/screens";
 import { sizeEstimate } from "../core/store";
 import { Button, Callout, Card, Check, Field, TextArea, TextInput, toast } from "../core/ui";
 import { partiesSet, readStored, storesReady } from "./access";
+import { ArchiveSection } from "./archive/ArchiveSection";
 import { currentCounts, currentDocument, hasArchive } from "./backup";
 import { type Preview, checkBeforeRestore, dateTimeText, previewLines } from "./check";
 import { ensureDailyFile } from "./daily";
@@ -427,7 +428,7 @@ export function BackupScreen() {
         <p>{speedLevel(counts.mov)}</p>
       </Card>
 
-      <Card title="٧ · أرشيف أقدم سنة">{null}</Card>
+      <ArchiveSection />
 
       <details>
         <summary>خيارات متقدمة (نسخ ولصق)</summary>

@@ -24,6 +24,15 @@ export function hasArchive(): boolean {
   return archiveIndex().length > 0;
 }
 
+function readsAsJson(text: string): boolean {
+  try {
+    JSON.parse(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 export type FullResult = { ok: true; text: string } | { ok: false; why: FullFailure };
 
 /**
@@ -36,7 +45,9 @@ export async function currentFullDocument(document?: string): Promise<FullResult
     index: archiveIndex(),
     text: async (id) => {
       if (typeof indexedDB === "undefined") return undefined;
-      return blobGet(ARCH_BLOB_PREFIX + id);
+      const stored = await blobGet(ARCH_BLOB_PREFIX + id);
+      // A damaged text would make the whole file unreadable; it counts as missing.
+      return stored !== null && readsAsJson(stored) ? stored : null;
     },
   });
 }
@@ -112,7 +123,7 @@ export async function writeBackupFile(
   const fail = (err: string): SaveOutcome => ({ err, confirmed: false, encrypted });
   try {
     const full = await currentFullDocument();
-    if (!full.ok) return fail(T.saveFailed);
+    if (!full.ok) return fail(full.why === "shape" ? T.saveFailed : T.archiveBroken);
     const file = await makeBackupFile(
       full.text,
       currentCounts(),

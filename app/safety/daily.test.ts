@@ -39,3 +39,21 @@ it("sends the full document once the data is quiet, and again only after a chang
     "c-3",
   ]);
 });
+
+it("tells the user once when a missing archive text stops the file", async () => {
+  const { blobDel } = await import("../core/store");
+  const { T } = await import("./texts");
+  await blobDel("acct.arch.b.ar-1");
+  const sent: string[] = [];
+  const told: string[] = [];
+  stop = startDailyFile({
+    quietMs: 20,
+    send: async (text) => void sent.push(text),
+    report: (text) => void told.push(text),
+  });
+  await until(() => told.length === 1);
+  partiesSet.apply((slots) => [[...slots[0], { ...PARTIES[0]!, id: "c-new" }], slots[1], slots[2]]);
+  await new Promise((r) => setTimeout(r, 100));
+  expect(told).toEqual([T.archiveBroken]);
+  expect(sent).toEqual([]);
+});

@@ -6,6 +6,8 @@ import { autoBackup } from "../core/bridge";
 import { partiesSet, setOf, storesReady } from "./access";
 import { currentDocument, currentFullDocument } from "./backup";
 import { documentStoreKeys } from "./keys";
+import { T } from "./texts";
+import { toast } from "../core/ui/toast";
 
 export const QUIET_MS = 2500;
 /** Small keys are written without a notice; a slow look catches their changes too. */
@@ -15,6 +17,8 @@ export interface DailyOptions {
   readonly quietMs?: number;
   readonly slowLookMs?: number;
   readonly send?: (text: string) => Promise<unknown>;
+  /** Tells the user the day's file could not be made; once until a file is made again. */
+  readonly report?: (text: string) => void;
 }
 
 function hasDesktopSave(): boolean {
@@ -25,6 +29,8 @@ function hasDesktopSave(): boolean {
 export function startDailyFile(options: DailyOptions = {}): () => void {
   const quietMs = options.quietMs ?? QUIET_MS;
   const send = options.send ?? ((text: string) => autoBackup(text));
+  const report = options.report ?? ((text: string) => toast(text));
+  let reported = false;
   let stopped = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let lastSent: string | undefined;
@@ -46,6 +52,12 @@ export function startDailyFile(options: DailyOptions = {}): () => void {
         if (full.ok) {
           await send(full.text);
           lastSent = text;
+          reported = false;
+        } else if (!reported) {
+          // Only the archive texts can stop the file; saying nothing would leave the user
+          // believing in backups that are not being made.
+          reported = true;
+          report(T.archiveBroken);
         }
       }
     } catch {

@@ -52,4 +52,7 @@ export const T = {
     "الدمج مش متاح مع وجود أرشيف، لأنه ممكن يكرر حركات. استخدم الاسترجاع الكامل أو رجّع الأرشيف الأول.",
   mergeArchivedFile: "الملف ده فيه أرشيف، استخدم الاسترجاع الكامل مش الدمج.",
   mergeBadFile: "الملف غير صحيح.",
+  /** While an archive text is missing or unreadable no full backup can be built. */
+  archiveBroken:
+    "جزء من الأرشيف ناقص أو تالف على الجهاز ده، فالنسخ الاحتياطية واقفة. رجّع الأرشيف أو استرجع نسخة كاملة فيها الأرشيف.",
 } as const;

@@ -24,6 +24,7 @@ import {
   subscribeFindings,
   undoRepair,
 } from "./run";
+import { storeCheckMessages } from "./sources";
 import { useDailyScan } from "./useDailyScan";
 
 export const HEALTH_NOTE =
@@ -122,13 +123,15 @@ export function HealthScreen() {
   const count = findings === null ? n : findings.length;
   const [busy, setBusy] = useState(false);
   const [store, setStore] = useState("");
+  const [storeNotes, setStoreNotes] = useState<string[]>([]);
   const check = () => {
     setBusy(true);
     // Let the button show that it works before the scan holds the page.
     setTimeout(() => {
       runScan();
-      void storeLine().then((text) => {
+      void Promise.all([storeLine(), storeCheckMessages()]).then(([text, notes]) => {
         setStore(text);
+        setStoreNotes(notes);
         setBusy(false);
       });
     }, 0);
@@ -152,6 +155,11 @@ export function HealthScreen() {
             {STORE_LINE} {store}
           </p>
         )}
+        {storeNotes.map((note) => (
+          <Callout key={note} tone="error" className="mt-3">
+            {note}
+          </Callout>
+        ))}
       </Card>
       {findings !== null && findings.length === 0 && (
         <Callout tone="ok" title="سليم">

@@ -68,3 +68,23 @@ export function registerEntryRepair(repair: EntryRepair | null): void {
 export function registeredEntryRepair(): EntryRepair | null {
   return entryRepair;
 }
+
+const storeChecks = new Map<string, () => Promise<string>>();
+
+/**
+ * Adds a check of stored data core cannot read itself (texts kept outside the record sets);
+ * it answers "" when all is well, else the message the health screen shows.
+ */
+export function registerStoreCheck(name: string, check: () => Promise<string>): void {
+  storeChecks.set(name, check);
+}
+
+/** The messages of every registered store check that found a problem. */
+export async function storeCheckMessages(): Promise<string[]> {
+  const out: string[] = [];
+  for (const check of storeChecks.values()) {
+    const text = await check().catch(() => "");
+    if (text) out.push(text);
+  }
+  return out;
+}

@@ -6,7 +6,9 @@ import {
   daysBetween,
   fullDateText,
   readDueDate,
+  dateTextKeptOverEdit,
   readEntryDate,
+  readLedgerDate,
   shortDateText,
   todayDate,
 } from "./dates";
@@ -39,6 +41,36 @@ describe("entry date reader", () => {
       expect(readEntryDate(text, on(1, 6, 2026))).toBeNull();
     },
   );
+});
+
+describe("ledger entries read against their own time stamp", () => {
+  const jan2 = on(2, 1, 2025).getTime();
+  it.each([
+    // Typed on 2 January: "28/12" is the old year's, whenever it is read.
+    [{ d: "28/12", ts: jan2 }, on(1, 7, 2026), day(28, 12, 2024)],
+    [{ d: "2/1", ts: jan2 }, on(1, 7, 2026), day(2, 1, 2025)],
+    [{ d: "28/12/2023", ts: jan2 }, on(1, 7, 2026), day(28, 12, 2023)],
+    // Without a time stamp the reading moment decides, as before.
+    [{ d: "28/12" }, on(2, 1, 2025), day(28, 12, 2024)],
+    [{ d: "x", ts: jan2 }, on(2, 1, 2025), null],
+  ])("%j read on %s", (entry, now, expected) => {
+    expect(readLedgerDate(entry, now)).toBe(expected);
+  });
+
+  it.each([
+    ["28/12", jan2, on(3, 2, 2026).getTime(), "28/12/2024"],
+    ["1/1", jan2, on(3, 2, 2025).getTime(), "1/1"],
+    ["28/12", jan2, on(3, 1, 2025).getTime(), "28/12"],
+    ["28/12/2023", jan2, on(3, 2, 2026).getTime(), "28/12/2023"],
+    ["1/1", undefined, on(3, 2, 2026).getTime(), "1/1"],
+  ] as const)("an edit of %j keeps its day", (text, before, after, kept) => {
+    expect(dateTextKeptOverEdit(text, before, after)).toBe(kept);
+    expect(readLedgerDate({ d: kept, ts: after })).toBe(
+      before === undefined
+        ? readLedgerDate({ d: text, ts: after })
+        : readLedgerDate({ d: text, ts: before }),
+    );
+  });
 });
 
 describe("due date reader", () => {

@@ -85,6 +85,43 @@ export function readEntryDate(
   return thisYear > dayOf(now) ? dayNumber(year - 1, month, day) : thisYear;
 }
 
+/** When the entry was recorded, if it says; otherwise the given moment. */
+function recordedAt(ts: unknown, now: Date): Date {
+  if (typeof ts !== "number" || !Number.isFinite(ts)) return now;
+  const at = new Date(ts);
+  return Number.isNaN(at.getTime()) ? now : at;
+}
+
+/**
+ * The day of a ledger entry: its date text read by the entry date reader against the time the
+ * entry was recorded, so a date typed without a year keeps the year it meant when typed ("28/12"
+ * typed on 2 January is last year's, also when read a year later).
+ */
+export function readLedgerDate(
+  entry: { readonly d?: string | null; readonly ts?: number },
+  now: Date = new Date(),
+): number | null {
+  return readEntryDate(entry.d, recordedAt(entry.ts, now));
+}
+
+/**
+ * The date text an edit stores when it moves the entry's time stamp from `before` to `after`:
+ * a date typed without a year gets the year it had, when reading it at the new time would
+ * change it; every other text is kept as typed.
+ */
+export function dateTextKeptOverEdit(
+  text: string,
+  before: number | undefined,
+  after: number,
+): string {
+  const match = ENTRY_DATE.exec(latinDigits(text));
+  if (!match || match[3] !== undefined || before === undefined) return text;
+  const was = readLedgerDate({ d: text, ts: before });
+  const would = readLedgerDate({ d: text, ts: after });
+  if (was === null || was === would) return text;
+  return text + "/" + dayParts(was).year;
+}
+
 const DUE_DATE = /(?<!\d)(\d{1,2})\s*[/.-]\s*(\d{1,2})(?:\s*[/.-]\s*(\d{2,4}))?/;
 
 /**

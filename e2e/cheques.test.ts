@@ -72,7 +72,7 @@ describe("cheques", () => {
     );
 
     // Waiting, it is on the ledger page for information and the balance is untouched.
-    await openScreen(page, "home", "الرئيسية");
+    await openScreen(page, "home", "العملاء");
     await page.getByTestId("party-row").filter({ hasText: DEMO }).click();
     await expect(page.getByTestId("pending-cheques").textContent()).resolves.toContain(
       "شيك مستلم رقم 123 - بنك مصر - استحقاق 25/12/2099",
@@ -89,7 +89,7 @@ describe("cheques", () => {
       .poll(() => page.getByTestId("cheque-totals").textContent())
       .toContain("شيكات واردة معلّقة (لنا): 0");
 
-    await openScreen(page, "home", "الرئيسية");
+    await openScreen(page, "home", "العملاء");
     await page.getByTestId("party-row").filter({ hasText: DEMO }).click();
     await expect.poll(() => lastBalance(page)).toBe("3,900 ج له");
     await expect(page.getByTestId("pending-cheques").count()).resolves.toBe(0);

@@ -35,6 +35,7 @@ export const CLEARED_NOT_DELETED = "الشيك اتسجل في الحساب، ع
 export const CLEARED_TEXT = "تم تسجيل الشيك في الحساب";
 export const CHEQUE_GONE = "الشيك ده اتحذف.";
 export const NOT_PENDING = "الشيك ده مش معلّق.";
+export const BOX_CURRENCY_DIFFERS = "الحساب ده بعملة غير عملة الشيك. ما اتسجلش حاجة.";
 
 export const STATUS_LABELS: Readonly<Record<ChequeStatus, string>> = {
   p: "معلّق",

@@ -10,7 +10,13 @@ import { partiesSet, slotChange } from "../accounts/partiesSet";
 import { PARTY_GONE_TEXT } from "../accounts/parties";
 import { type CashBox, boxBalance, newBox } from "./cash";
 import { LOG_NEW_BOX, addBox, cashSet, currentBoxes } from "./cashSet";
-import { CHEQUE_GONE, CLEARED_NOT_DELETED, NOT_PENDING, newCheque } from "./cheques";
+import {
+  BOX_CURRENCY_DIFFERS,
+  CHEQUE_GONE,
+  CLEARED_NOT_DELETED,
+  NOT_PENDING,
+  newCheque,
+} from "./cheques";
 import {
   LOG_CHEQUES,
   addCheque,
@@ -145,7 +151,7 @@ describe("clearing", () => {
   it.each([
     ["the party was deleted", "party", PARTY_GONE_TEXT],
     ["the box was deleted", "box", "الحساب ده اتحذف."],
-    ["the box is in another currency", "currency", "الحساب ده اتحذف."],
+    ["the box is in another currency", "currency", BOX_CURRENCY_DIFFERS],
     ["the cheque was already cleared", "twice", NOT_PENDING],
   ])("changes nothing when %s", (_, fault, message) => {
     const till = box("الخزينة", fault === "currency" ? "USD" : "EGP");

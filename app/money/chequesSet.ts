@@ -9,9 +9,10 @@ import { type Change, post, refuse } from "../core/records/recordSet";
 import { registerSharedKey } from "../core/records/shared";
 import { storageGuard } from "../core/store";
 import { moneyText } from "../core/values";
-import { BOX_GONE, appendCashEntry, findBox } from "./cash";
+import { appendCashEntry, findBox } from "./cash";
 import { boxesChange, cashSet } from "./cashSet";
 import {
+  BOX_CURRENCY_DIFFERS,
   type Cheque,
   CHEQUE_GONE,
   CLEARED_NOT_DELETED,
@@ -81,7 +82,7 @@ export function clearCheque(chequeId: string, boxId = "", now: Date = new Date()
           const box = findBox(boxes, boxId);
           if (!box) return null;
           // A box in another currency is never offered; one that changed since is refused.
-          if (box.cur !== cheque.cur) return BOX_GONE;
+          if (box.cur !== cheque.cur) return BOX_CURRENCY_DIFFERS;
           return appendCashEntry(boxes, boxId, cash);
         }),
       ),

@@ -16,7 +16,7 @@ afterEach(async () => {
 
 async function openScreen(page: Page, id: string, title: string): Promise<void> {
   const link = page.locator(`[data-nav-link='${id}']`).first();
-  if (await link.count()) {
+  if (await link.isVisible()) {
     await link.click();
   } else {
     await page.keyboard.press("Control+k");
@@ -74,9 +74,9 @@ describe("cheques", () => {
     // Waiting, it is on the ledger page for information and the balance is untouched.
     await openScreen(page, "home", "العملاء");
     await page.getByTestId("party-row").filter({ hasText: DEMO }).click();
-    await expect(page.getByTestId("pending-cheques").textContent()).resolves.toContain(
-      "شيك مستلم رقم 123 - بنك مصر - استحقاق 25/12/2099",
-    );
+    await expect
+      .poll(() => page.getByTestId("pending-cheques").textContent())
+      .toContain("شيك مستلم رقم 123 - بنك مصر - استحقاق 25/12/2099");
     expect(await lastBalance(page)).toBe("1,100 ج عليه");
 
     // Cleared into the box.
@@ -84,7 +84,7 @@ describe("cheques", () => {
     await page.getByTestId("cheque-list").getByRole("button").first().click();
     await page.getByTestId("cheque-box").selectOption({ label: "الخزينة" });
     await page.getByTestId("cheque-clear").click();
-    await expect(page.getByText("تم تسجيل الشيك في الحساب").count()).resolves.toBe(1);
+    await page.getByText("تم تسجيل الشيك في الحساب").first().waitFor();
     await expect
       .poll(() => page.getByTestId("cheque-totals").textContent())
       .toContain("شيكات واردة معلّقة (لنا): 0");

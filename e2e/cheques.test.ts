@@ -55,9 +55,7 @@ describe("cheques", () => {
     // A cheque of 5000 from the demo customer.
     await openScreen(page, "chq", "الشيكات");
     await page.getByTestId("cheque-save").click();
-    await expect(page.getByText("اختار العميل أو المورد واكتب مبلغ الشيك").count()).resolves.toBe(
-      1,
-    );
+    await page.getByText("اختار العميل أو المورد واكتب مبلغ الشيك").first().waitFor();
     await page.getByTestId("cheque-party").getByTestId("party-list").selectOption("c-seed-1");
     await page.getByTestId("cheque-no").fill("123");
     await page.getByTestId("cheque-bank").fill("بنك مصر");

@@ -18,6 +18,7 @@ import {
   type Cheque,
   type ChequeDir,
   type ChequeGroup,
+  CLEARED_NOT_DELETED,
   CLEARED_TEXT,
   STATUS_LABELS,
   bankGroups,
@@ -222,6 +223,8 @@ export function ChequesScreen() {
   const shown = listOrder(showAll ? cheques : cheques.filter((c) => c.st === "p"));
   const open = cheques.find((c) => c.id === openId);
   const remove = async (cheque: Cheque) => {
+    // A cleared cheque is refused before the prompt asks for a reason it would never use.
+    if (cheque.st === "c") return toast(CLEARED_NOT_DELETED);
     const result = await ask(chequeDeletion(cheque, nameOf(parties, cheque.party)));
     if (result.done) setOpenId("");
   };

@@ -17,6 +17,7 @@ import "./stock/StockScreen";
 import "./stock/SectionsSetting";
 import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";
+import "./money/ChequesScreen";
 import "./core/users/UsersScreen";
 import "./core/users/SettingsSections";
 import "./safety/bin/BinScreen";

@@ -269,16 +269,16 @@ describe("inside the phone shell", () => {
 
 describe("keyboard shortcuts", () => {
   it("Ctrl+K and / focus the quick search; Alt+1 and Alt+2 open the first links", async () => {
-    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh", "chq"] } });
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh", "hr"] } });
     const focused = () => page.evaluate(() => document.activeElement?.getAttribute("data-testid"));
     await page.keyboard.press("Control+k");
     expect(await focused()).toBe("quick-search");
     await page.keyboard.type("/");
     expect(await page.getByTestId("quick-search").inputValue()).toBe("/");
     await page.keyboard.press("Control+k");
-    await page.keyboard.type("الشيكات");
+    await page.keyboard.type("شؤون الموظفين");
     await page.keyboard.press("Enter");
-    expect(await shownScreen(page)).toBe("chq");
+    expect(await shownScreen(page)).toBe("hr");
     await page.locator("main").click({ position: { x: 5, y: 5 } });
     const links = await page
       .locator("[data-nav-link]")

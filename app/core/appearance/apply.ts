@@ -2,6 +2,7 @@
 // again when they or the system's dark setting change.
 import { rawGet, rawSet } from "../shell/storage";
 import dictionary from "./dictionary.json";
+import "./looks.css";
 import {
   DOC_LANG_EVENT,
   LANG_KEY,

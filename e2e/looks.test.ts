@@ -91,7 +91,7 @@ describe("dark mode and a custom colour", () => {
     await openScreen(page, "thm");
     await page.getByTestId("custom-main").fill("#123456");
     await page
-      .getByRole("group", { name: "الوضع الداكن" })
+      .getByRole("group", { name: "الوضع الليلي" })
       .getByText("داكن", { exact: true })
       .click();
     await expect.poll(() => page.locator("html").getAttribute("data-dark")).toBe("1");

@@ -35,7 +35,7 @@ function Choices<T extends string>({
 }) {
   return (
     <div className="flex flex-col gap-2" role="group" aria-label={label}>
-      <div className="font-semibold text-ink">{label}</div>
+      <h3 className="font-semibold text-ink">{label}</h3>
       <div className="flex flex-wrap gap-2">
         {options.map(([key, name]) => (
           <Button
@@ -196,7 +196,7 @@ function ThemeScreen() {
       <Card title="الشكل">
         <div className="flex flex-col gap-4">
           <Choices
-            label="الوضع الداكن"
+            label="الوضع الليلي"
             value={prefs.dark}
             options={[
               ["light", "فاتح"],

@@ -70,6 +70,9 @@ describe("English mode", () => {
     await expect(page.getByTestId("ledger-name").textContent()).resolves.toBe("مورد");
     await expect(page.getByTestId("entry-text-cell").first().textContent()).resolves.toBe("مورد");
     await page.getByRole("button", { name: "Add entry" }).waitFor();
+    const balances = (await page.getByTestId("row-balance").allTextContents()).join(" ");
+    expect(balances).toMatch(/^250 EGP due/);
+    expect(balances).not.toMatch(/[\u0600-\u06FF]/);
 
     // Text the app adds later is translated too.
     await page.evaluate(() => {

@@ -48,5 +48,10 @@ describe("the English dictionary", () => {
     expect(translate("الرصيد الحالي")).toBe("Current balance");
     expect(translate("عرض المزيد (١٢ متبقي)")).toBe("Show more (12 left)");
     expect(translate("حذف حساب 3 (4 حركة)")).toBe("Account 3 deleted (4 entries)");
+    // Balances: the currency sign and the side word both carried into English.
+    expect(translate("1,250.5 ج عليه")).toBe("1,250.5 EGP due from them");
+    expect(translate("٧٠ ج له")).toBe("70 EGP due to them");
+    expect(translate("70 $ له")).toBe("70 $ due to them");
+    expect(translate("0 ج")).toBe("0 EGP");
   });
 });

@@ -1,9 +1,9 @@
 // The "thm" screen: language, zoom, colours, dark mode, density, look and font, each
 // applied to the running app as soon as it is chosen.
 import { useState } from "react";
-import { registerScreen } from "../shell/screens";
+import { SCREEN_TABLE, registerScreen, screenComponent } from "../shell/screens";
 import { rawGet, rawSet } from "../shell/storage";
-import { Button, Callout, Card, cn } from "../ui";
+import { Button, Callout, Card, Check, cn } from "../ui";
 import { savePrefs, saveLanguage, saveZoom } from "./apply";
 import {
   LANG_KEY,
@@ -133,6 +133,41 @@ export function GlowBanner() {
   );
 }
 
+// The screens that cannot be hidden: settings, the dashboard, More, and this one, which is
+// the way back.
+const ALWAYS_SHOWN = new Set(["set", "dash", "more", "thm"]);
+
+function HiddenFeatures({
+  off,
+  onChange,
+}: {
+  off: Prefs["off"];
+  onChange: (off: Prefs["off"]) => void;
+}) {
+  const screens = SCREEN_TABLE.filter(
+    (info) => !ALWAYS_SHOWN.has(info.id) && info.side !== "none" && screenComponent(info.id),
+  );
+  return (
+    <Card title="إخفاء أقسام">
+      <div className="grid gap-2 sm:grid-cols-3">
+        {screens.map((info) => (
+          <Check
+            key={info.id}
+            label={info.title}
+            checked={off[info.id] === true}
+            onChange={(event) => {
+              const next: Record<string, boolean> = { ...off };
+              if (event.target.checked) next[info.id] = true;
+              else delete next[info.id];
+              onChange(next);
+            }}
+          />
+        ))}
+      </div>
+    </Card>
+  );
+}
+
 function ThemeScreen() {
   const [prefs, setPrefs] = useState(() => readPrefs(rawGet(PREFS_KEY)));
   const set = <K extends keyof Prefs>(key: K, value: Prefs[K]) => {
@@ -228,6 +263,7 @@ function ThemeScreen() {
           />
         </div>
       </Card>
+      <HiddenFeatures off={prefs.off} onChange={(off) => set("off", off)} />
     </div>
   );
 }

@@ -71,7 +71,7 @@ describe("English mode", () => {
     await expect(page.getByTestId("entry-text-cell").first().textContent()).resolves.toBe("مورد");
     await page.getByRole("button", { name: "Add entry" }).waitFor();
     const balances = (await page.getByTestId("row-balance").allTextContents()).join(" ");
-    expect(balances).toMatch(/^250 EGP due/);
+    expect(balances).toMatch(/^250(\.0+)? EGP due (to|from) them$/);
     expect(balances).not.toMatch(/[\u0600-\u06FF]/);
 
     // Text the app adds later is translated too.

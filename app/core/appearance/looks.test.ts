@@ -53,5 +53,7 @@ describe("the English dictionary", () => {
     expect(translate("٧٠ ج له")).toBe("70 EGP due to them");
     expect(translate("70 $ له")).toBe("70 $ due to them");
     expect(translate("0 ج")).toBe("0 EGP");
+    expect(translate("5 د.ك عليه")).toBe("5 KWD due from them");
+    expect(translate("٣ حركة، حساب بالجنيه")).toBe("3 entries, account in EGP");
   });
 });

@@ -34,4 +34,5 @@ import "./accounts/searchGroups";
 import "./stock/searchGroups";
 import "./money/searchGroups";
 import "./core/search/FindScreen";
+import "./core/appearance/ThemeScreen";
 import "./safety/BackupScreen";

@@ -189,7 +189,7 @@ export function EntryForm({
               >
                 <option value="">بدون صنف</option>
                 {items.map((item) => (
-                  <option key={item.id} value={item.id}>
+                  <option key={item.id} value={item.id} data-nolang="">
                     {item.name}
                   </option>
                 ))}
@@ -235,7 +235,7 @@ export function EntryForm({
                 >
                   <option value="">بدون تسجيل بالخزينة</option>
                   {boxes.map((box) => (
-                    <option key={box.id} value={box.id}>
+                    <option key={box.id} value={box.id} data-nolang="">
                       {box.name}
                     </option>
                   ))}

@@ -68,7 +68,7 @@ function LedgerHeader({ party, parties }: { party: Party; parties: readonly Part
     <Card>
       <div className="flex flex-col gap-4">
         <div className="flex flex-wrap items-center justify-between gap-3">
-          <h1 className="text-2xl font-bold text-ink" data-testid="ledger-name">
+          <h1 className="text-2xl font-bold text-ink" data-testid="ledger-name" data-nolang="">
             {party.name}
           </h1>
           <PartyChooser
@@ -124,7 +124,7 @@ function EntriesTable({
         // The description and its edit time are isolated from each other, with a visible
         // gap: "… رقم 1" beside "1/1 00:00" would otherwise run together as "11/1".
         cell: (row) => (
-          <span title={row.t} className="flex min-w-0 items-baseline gap-2">
+          <span title={row.t} className="flex min-w-0 items-baseline gap-2" data-nolang="">
             <bdi className="min-w-0 truncate" data-testid="entry-text-cell">
               {row.t}
             </bdi>
@@ -214,7 +214,7 @@ function WarningNotice({ party }: { party: Party }) {
   if (!box) return null;
   return (
     <Callout tone={effectiveSafetyClass(party) === "r" ? "error" : "warn"} title={box.title}>
-      <p>{box.note}</p>
+      <p {...(party.warn?.trim() ? { "data-nolang": "" } : {})}>{box.note}</p>
       <p className="text-sm text-mute">{box.recorded}</p>
     </Callout>
   );

@@ -41,7 +41,7 @@ export function PartyChooser({ parties, value = "", onPick, label, className }: 
       >
         <option value="">{label ?? "اختر الحساب"}</option>
         {view.options.map((option) => (
-          <option key={option.id} value={option.id}>
+          <option key={option.id} value={option.id} data-nolang="">
             {optionText(option)}
           </option>
         ))}

@@ -155,9 +155,15 @@ export function PartyDetailsCard({ party, actions }: { party: Party; actions: Le
     >
       <div className="flex flex-col gap-3" data-testid="party-details">
         <div>
-          <div className="font-bold">{party.name}</div>
+          <div className="font-bold" data-nolang="">
+            {party.name}
+          </div>
           <div className="text-sm text-mute">{`حساب بال${currencyName(party.cur)}`}</div>
-          {party.nt && <p className="mt-1 whitespace-pre-line">{party.nt}</p>}
+          {party.nt && (
+            <p className="mt-1 whitespace-pre-line" data-nolang="">
+              {party.nt}
+            </p>
+          )}
         </div>
         <div className="rounded-xl border border-line px-4 py-3">
           <div className="mb-2 text-sm font-bold text-mute">خانة الاتصال</div>

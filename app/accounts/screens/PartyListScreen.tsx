@@ -151,7 +151,9 @@ function PartyRow({
                 {badge}
               </span>
             )}
-            <span className="truncate font-bold text-ink">{party.name}</span>
+            <span className="truncate font-bold text-ink" data-nolang="">
+              {party.name}
+            </span>
             {late && (
               <span
                 className="rounded-full bg-red-50 px-2 py-0.5 text-xs font-bold text-red-800"

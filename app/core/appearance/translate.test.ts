@@ -32,6 +32,12 @@ describe("English mode translation", () => {
     expect(translate(text)).toBe(expected);
   });
 
+  it("tries the pattern with the most literal text first, whatever the listing order", () => {
+    const balances = makeTranslator({ "{} له": "{} due to them", "{} ج له": "{} EGP due to them" });
+    expect(balances("70 ج له")).toBe("70 EGP due to them");
+    expect(balances("70 $ له")).toBe("70 $ due to them");
+  });
+
   it("repeats the attempt on the unconverted text when Arabic remains", () => {
     const withDigits = makeTranslator({ "صنف ١": "Item one" });
     expect(withDigits("صنف ١")).toBe("Item one");

@@ -23,8 +23,11 @@ export type Translate = (text: string) => string;
 
 /** A translator over a dictionary of Arabic phrases; patterns carry "{}" for any text. */
 export function makeTranslator(dictionary: Readonly<Record<string, string>>): Translate {
+  // The pattern with the most literal text is tried first, so "{} ج له" wins over "{} له"
+  // whatever order the dictionary lists them in.
   const patterns = Object.entries(dictionary)
     .filter(([ar]) => ar.includes("{}"))
+    .sort((a, b) => b[0].replace(/\{\}/g, "").length - a[0].replace(/\{\}/g, "").length)
     .map(([ar, en]) => ({
       re: new RegExp("^" + ar.split("{}").map(escapeRegExp).join("(.+?)") + "$", "s"),
       parts: en.split("{}"),

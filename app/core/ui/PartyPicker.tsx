@@ -105,7 +105,9 @@ export function PartyPicker({
               onMouseEnter={() => setActive(i)}
               className={cn("cursor-pointer px-3 py-2", i === current && "bg-kv-l")}
             >
-              <div className="font-semibold">{option.label}</div>
+              <div className="font-semibold" data-nolang="">
+                {option.label}
+              </div>
               {option.sub && <div className="text-sm text-mute">{option.sub}</div>}
             </li>
           ))}

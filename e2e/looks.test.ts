@@ -1,0 +1,127 @@
+// English mode and the appearance preferences in real Chromium against the page the host
+// serves.
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+
+let browser: BrowserSession;
+beforeEach(async () => {
+  browser = await openBrowser();
+});
+afterEach(async () => {
+  await browser.close();
+});
+
+async function reload(page: Page): Promise<void> {
+  await page.reload();
+  await page.waitForSelector("html[data-ready='1']");
+}
+
+async function openScreen(page: Page, id: string): Promise<void> {
+  await page.locator(`[data-nav-link='${id}']`).first().click();
+  await page.waitForSelector(`[data-screen='${id}']`);
+}
+
+/** Writes store keys through the page's own store and waits until they are saved. */
+async function writeKeys(page: Page, values: Record<string, unknown>): Promise<void> {
+  await page.evaluate(async (entries) => {
+    const store = window.__kvStore;
+    for (const [name, value] of Object.entries(entries)) {
+      const handle = store.openKey<unknown>(name, []);
+      await handle.ready;
+      handle.set(value);
+      await store.flushKey(name);
+    }
+  }, values);
+}
+
+const rootVar = (page: Page, name: string) =>
+  page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
+
+describe("English mode", () => {
+  it("shows a ledger in English and leaves the party's name and descriptions as typed", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    // "مورد" is also a dictionary phrase: as a name it must stay Arabic.
+    await writeKeys(page, {
+      "acct.slot1.v1": [
+        {
+          id: "s-1",
+          name: "مورد",
+          cur: "EGP",
+          k: "s",
+          e: [{ id: "e-1", d: "1/3/2026", t: "مورد", db: 0, cr: 250, qi: 0, qo: 0, p: 0 }],
+        },
+      ],
+    });
+    await page.evaluate(() => localStorage.setItem("acct.lang.v1", '{"app":"en"}'));
+    await reload(page);
+
+    const root = page.locator("html");
+    await expect(root.getAttribute("lang")).resolves.toBe("en");
+    await expect(root.getAttribute("dir")).resolves.toBe("ltr");
+    await expect(root.getAttribute("data-lang")).resolves.toBe("en");
+
+    await openScreen(page, "supp");
+    await page.getByTestId("party-row").filter({ hasText: "مورد" }).click();
+    await page.waitForSelector("[data-screen='ledger'] [data-testid='entry-text-cell']");
+
+    const headers = await page.locator("[role='columnheader']").allTextContents();
+    expect(headers).toEqual(expect.arrayContaining(["Date", "Description", "Balance"]));
+    await expect(page.getByTestId("ledger-name").textContent()).resolves.toBe("مورد");
+    await expect(page.getByTestId("entry-text-cell").first().textContent()).resolves.toBe("مورد");
+    await page.getByRole("button", { name: "Add entry" }).waitFor();
+    const balances = (await page.getByTestId("row-balance").allTextContents()).join(" ");
+    expect(balances).toMatch(/^250(\.0+)? EGP due (to|from) them$/);
+    expect(balances).not.toMatch(/[\u0600-\u06FF]/);
+
+    // Text the app adds later is translated too.
+    await page.evaluate(() => {
+      const note = document.createElement("p");
+      note.id = "late";
+      note.textContent = "الرصيد الحالي";
+      document.body.append(note);
+    });
+    await expect
+      .poll(() => page.locator("#late").textContent(), { timeout: 3000 })
+      .toBe("Current balance");
+  });
+});
+
+describe("dark mode and a custom colour", () => {
+  it("gives the mixed colours, chosen on the themes screen and kept across a reload", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    await openScreen(page, "thm");
+    await page.getByTestId("custom-main").fill("#123456");
+    await page
+      .getByRole("group", { name: "الوضع الليلي" })
+      .getByText("داكن", { exact: true })
+      .click();
+    await expect.poll(() => page.locator("html").getAttribute("data-dark")).toBe("1");
+
+    const expected = {
+      "--kv-green": "#123456",
+      // 35 % towards black, and in dark mode 80 % towards the dark surface colour.
+      "--kv-green-d": "#0c2238",
+      "--kv-green-l": "#192630",
+      "--kv-gold": "#c99a2e",
+      "--kv-gold-l": "#f7f0e0",
+    };
+    const read = async () =>
+      Object.fromEntries(
+        await Promise.all(Object.keys(expected).map(async (n) => [n, await rootVar(page, n)])),
+      );
+    await expect.poll(read).toEqual(expected);
+    await reload(page);
+    await expect(read()).resolves.toEqual(expected);
+
+    // What the components paint with follows: a light-main surface resolves to the mix.
+    const painted = await page.evaluate(() => {
+      const probe = document.createElement("div");
+      probe.className = "bg-kv-l";
+      document.body.append(probe);
+      return getComputedStyle(probe).backgroundColor;
+    });
+    expect(painted).toBe("rgb(25, 38, 48)");
+  });
+});

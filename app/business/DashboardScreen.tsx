@@ -10,7 +10,9 @@ import { useParties } from "../accounts/screens/useParties";
 import { selectParty } from "../accounts/selection";
 import { effectiveBaseCurrency, overdueDays } from "../accounts/settings";
 import { useSettings } from "../accounts/useSettings";
+import { GlowBanner } from "../core/appearance/ThemeScreen";
 import { PREFS_KEY, readPrefs } from "../core/appearance/theme";
+import { lastScanSet, lastScan } from "../core/health/run";
 import { can, useCurrentUser } from "../core/permissions";
 import { useRecordSet } from "../core/records/shared";
 import { useShell } from "../core/shell/context";
@@ -19,6 +21,8 @@ import { rawGet } from "../core/store/engine";
 import { Button, Callout, Card, cn } from "../core/ui";
 import { readBoxes } from "../money/cash";
 import { cashSet } from "../money/cashSet";
+import { GO_FLAG } from "../safety/BackupScreen";
+import { daysSinceFile, metaSet, readMeta } from "../safety/points";
 import { itemsOf } from "../stock/items";
 import { stockSet } from "../stock/stockSet";
 import { branches } from "../stock/warehouses";
@@ -73,6 +77,10 @@ function Clock() {
   );
 }
 
+function backupText(days: number): string {
+  return days >= 999 ? "لسه ما عملتش نسخة احتياطية" : `عدّى ${days} يوم من آخر نسخة احتياطية`;
+}
+
 function Banner({ title, text, onOpen }: { title: string; text: string; onOpen: () => void }) {
   return (
     <button
@@ -121,6 +129,8 @@ export function DashboardScreen() {
   const storedBoxes = useRecordSet(cashSet);
   const storedItems = useRecordSet(stockSet);
   const storedRates = useRecordSet(ratesSet);
+  const backupMeta = useRecordSet(metaSet);
+  useRecordSet(lastScanSet);
   const now = useMemo(() => new Date(), []);
   const base = effectiveBaseCurrency(settings);
   const od = overdueDays(settings);
@@ -151,6 +161,8 @@ export function DashboardScreen() {
   };
   const needsEgp = egpNeedsRate(pos, base);
   const admin = user?.role === "admin" || !user;
+  const backupDays = daysSinceFile(readMeta(backupMeta), now.getTime());
+  const findings = lastScan().n;
   const adminTarget = ["usr", "backup", "sync", "hc"].find(allowed);
 
   const debtList = (list: readonly TopDebt[]) =>
@@ -220,6 +232,18 @@ export function DashboardScreen() {
   return (
     <div className="flex flex-col gap-4" data-testid="dashboard">
       <Clock />
+      <GlowBanner />
+      {admin && backupDays > 3 && (
+        <Banner
+          title={backupText(backupDays)}
+          text="دوس هنا وبيطلعلك ملف النسخة فورا"
+          onOpen={() => {
+            // The backup screen starts saving at once when it finds this one-shot flag.
+            sessionStorage.setItem(GO_FLAG, "1");
+            navigate("backup");
+          }}
+        />
+      )}
       {admin && adminTarget && (
         <Banner
           title="الإدارة"
@@ -232,6 +256,13 @@ export function DashboardScreen() {
           title="كشف المستحقات"
           text="اطبع كل اللي لينا وعلينا"
           onOpen={() => navigate("dst")}
+        />
+      )}
+      {allowed("hc") && findings > 0 && (
+        <Banner
+          title={`فحص الصحة لقى ${findings} ملاحظة`}
+          text="افتح مركز الفحص عشان تشوف إيه هي وإزاي تصلحها"
+          onOpen={() => navigate("hc")}
         />
       )}
       {allowed("wh") && (

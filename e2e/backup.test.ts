@@ -4,6 +4,7 @@
 import { readFileSync } from "node:fs";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { openScreen } from "./appPage";
 
 const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
 const BRAND = { name: "مخزن النور", logo: "data:image/png;base64,iVBORw0KGgo=" };
@@ -18,11 +19,6 @@ afterEach(async () => {
   await first.close();
   await second.close();
 });
-
-async function openScreen(page: Page, id: string): Promise<void> {
-  await page.locator(`[data-nav-link='${id}']`).first().click();
-  await page.waitForSelector(`[data-screen='${id}']`);
-}
 
 /** Adds an entry to the demo customer and stores a branding record. */
 async function enterData(page: Page): Promise<void> {

@@ -4,7 +4,8 @@
 import { readFile } from "node:fs/promises";
 import { fileURLToPath } from "node:url";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { openApp, openBrowser, type BrowserSession } from "./browser";
+import { openScreen, readKey } from "./appPage";
 
 const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
 const FIXTURES = new URL("../app/assistant/fixtures/", import.meta.url);
@@ -17,22 +18,6 @@ beforeEach(async () => {
 afterEach(async () => {
   await browser.close();
 });
-
-async function openScreen(page: Page, id: string): Promise<void> {
-  await page.locator(`[data-nav-link='${id}']`).first().click();
-  await page.waitForSelector(`[data-screen='${id}']`);
-}
-
-async function readKey(page: Page, name: string): Promise<unknown> {
-  return page.evaluate(async (key) => {
-    const store = window.__kvStore;
-    store.flushAll();
-    await new Promise((resolve) => setTimeout(resolve, 400));
-    const handle = store.openKey<unknown>(key, null);
-    await handle.ready;
-    return handle.value();
-  }, name);
-}
 
 interface StoredBox {
   name: string;

@@ -3,6 +3,7 @@
 // which credits the customer and fills the box in one posting.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { readKey } from "./appPage";
 
 const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
 
@@ -24,17 +25,6 @@ async function openScreen(page: Page, id: string, title: string): Promise<void> 
     await page.keyboard.press("Enter");
   }
   await page.waitForSelector(`[data-screen='${id}']`);
-}
-
-async function readKey(page: Page, name: string): Promise<unknown> {
-  return page.evaluate(async (key) => {
-    const store = window.__kvStore;
-    store.flushAll();
-    await new Promise((resolve) => setTimeout(resolve, 400));
-    const handle = store.openKey<unknown>(key, null);
-    await handle.ready;
-    return handle.value();
-  }, name);
 }
 
 const lastBalance = async (page: Page) =>

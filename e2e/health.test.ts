@@ -2,6 +2,7 @@
 // the real keyed store.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { openScreen, readKey, writeKeys } from "./appPage";
 
 let browser: BrowserSession;
 beforeEach(async () => {
@@ -10,29 +11,6 @@ beforeEach(async () => {
 afterEach(async () => {
   await browser.close();
 });
-
-/** Writes store keys through the page's own store and waits until they are saved. */
-async function writeKeys(page: Page, values: Record<string, unknown>): Promise<void> {
-  await page.evaluate(async (entries) => {
-    const store = window.__kvStore;
-    for (const [name, value] of Object.entries(entries)) {
-      const handle = store.openKey<unknown>(name, []);
-      await handle.ready;
-      handle.set(value);
-      await store.flushKey(name);
-    }
-  }, values);
-}
-
-async function readKey(page: Page, name: string): Promise<unknown> {
-  return page.evaluate(async (key) => {
-    const store = window.__kvStore;
-    await store.flushAllCommitted();
-    const handle = store.openKey<unknown>(key, null);
-    await handle.ready;
-    return handle.value();
-  }, name);
-}
 
 async function start(seed?: Record<string, unknown>): Promise<Page> {
   const page = await browser.newPage();
@@ -43,11 +21,6 @@ async function start(seed?: Record<string, unknown>): Promise<Page> {
     await page.waitForSelector("html[data-ready='1']");
   }
   return page;
-}
-
-async function openScreen(page: Page, id: string): Promise<void> {
-  await page.locator(`[data-nav-link='${id}']`).first().click();
-  await page.waitForSelector(`[data-screen='${id}']`);
 }
 
 const entry = (id: string, db: number, p = 0) => ({

@@ -3,6 +3,7 @@
 import { mkdirSync } from "node:fs";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { openScreen, readKey, writeKeys } from "./appPage";
 
 const STORAGE_FULL = "مساحة التخزين على هذا الجهاز امتلأت. انسخ نسخة احتياطية أولا.";
 const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
@@ -24,30 +25,6 @@ interface SeedParty {
   e: unknown[];
 }
 
-/** Writes store keys through the page's own store and waits until they are saved. */
-async function writeKeys(page: Page, values: Record<string, unknown>): Promise<void> {
-  await page.evaluate(async (entries) => {
-    const store = window.__kvStore;
-    for (const [name, value] of Object.entries(entries)) {
-      const handle = store.openKey<unknown>(name, []);
-      await handle.ready;
-      handle.set(value);
-      await store.flushKey(name);
-    }
-  }, values);
-}
-
-/** A stored key as a fresh handle reads it back from storage. */
-async function readKey(page: Page, name: string): Promise<unknown> {
-  return page.evaluate(async (key) => {
-    const store = window.__kvStore;
-    await store.flushAllCommitted();
-    const handle = store.openKey<unknown>(key, null);
-    await handle.ready;
-    return handle.value();
-  }, name);
-}
-
 async function start(): Promise<Page> {
   const page = await browser.newPage();
   await openApp(page);
@@ -64,11 +41,6 @@ async function shoot(page: Page, name: string): Promise<void> {
 async function reload(page: Page): Promise<void> {
   await page.reload();
   await page.waitForSelector("html[data-ready='1']");
-}
-
-async function openScreen(page: Page, id: string): Promise<void> {
-  await page.locator(`[data-nav-link='${id}']`).first().click();
-  await page.waitForSelector(`[data-screen='${id}']`);
 }
 
 async function openParty(page: Page, name: string): Promise<void> {

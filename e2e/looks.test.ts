@@ -2,6 +2,7 @@
 // serves.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { openScreen, writeKeys } from "./appPage";
 
 let browser: BrowserSession;
 beforeEach(async () => {
@@ -14,24 +15,6 @@ afterEach(async () => {
 async function reload(page: Page): Promise<void> {
   await page.reload();
   await page.waitForSelector("html[data-ready='1']");
-}
-
-async function openScreen(page: Page, id: string): Promise<void> {
-  await page.locator(`[data-nav-link='${id}']`).first().click();
-  await page.waitForSelector(`[data-screen='${id}']`);
-}
-
-/** Writes store keys through the page's own store and waits until they are saved. */
-async function writeKeys(page: Page, values: Record<string, unknown>): Promise<void> {
-  await page.evaluate(async (entries) => {
-    const store = window.__kvStore;
-    for (const [name, value] of Object.entries(entries)) {
-      const handle = store.openKey<unknown>(name, []);
-      await handle.ready;
-      handle.set(value);
-      await store.flushKey(name);
-    }
-  }, values);
 }
 
 const rootVar = (page: Page, name: string) =>

@@ -2,6 +2,7 @@
 // with the parties in the real keyed store.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { writeKeys } from "./appPage";
 
 let browser: BrowserSession;
 beforeEach(async () => {
@@ -53,19 +54,6 @@ const SUPPLIER = {
   k: "s",
   e: [entry("e-5", daysAgo(3), 0, 300)],
 };
-
-/** Writes store keys through the page's own store and waits until they are saved. */
-async function writeKeys(page: Page, values: Record<string, unknown>): Promise<void> {
-  await page.evaluate(async (entries) => {
-    const store = window.__kvStore;
-    for (const [name, value] of Object.entries(entries)) {
-      const handle = store.openKey<unknown>(name, []);
-      await handle.ready;
-      handle.set(value);
-      await store.flushKey(name);
-    }
-  }, values);
-}
 
 async function seeded(): Promise<Page> {
   const page = await browser.newPage();

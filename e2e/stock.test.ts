@@ -4,6 +4,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { openScreen } from "./appPage";
 
 const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
 const ITEM = "أسمنت بورتلاند";
@@ -35,11 +36,6 @@ async function storedStock(page: Page): Promise<StoredItem[]> {
     await handle.ready;
     return handle.value() as StoredItem[];
   });
-}
-
-async function openScreen(page: Page, id: string): Promise<void> {
-  await page.locator(`[data-nav-link='${id}']`).first().click();
-  await page.waitForSelector(`[data-screen='${id}']`);
 }
 
 async function stockBalance(page: Page): Promise<string> {

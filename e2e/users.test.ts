@@ -2,6 +2,7 @@
 // the page the host serves, with the real keyed store.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { APP_URL, openApp, openBrowser, type BrowserSession, type Page } from "./browser";
+import { openScreen } from "./appPage";
 
 const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
 /** Set before load, the test build leaves the login gate to the test. */
@@ -14,11 +15,6 @@ beforeEach(async () => {
 afterEach(async () => {
   await browser.close();
 });
-
-async function openScreen(page: Page, id: string): Promise<void> {
-  await page.locator(`[data-nav-link='${id}']`).first().click();
-  await page.waitForSelector(`[data-screen='${id}']`);
-}
 
 async function openDemo(page: Page): Promise<void> {
   await openScreen(page, "home");

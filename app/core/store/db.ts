@@ -180,7 +180,9 @@ export function commitMany(db: IDBDatabase, writes: readonly ChunkWrite[]): Prom
     const conflicts: string[] = [];
     let tx: IDBTransaction;
     try {
-      tx = db.transaction(OBJECT_STORE, "readwrite");
+      // A completed commit must survive the app being killed right after it: ask the engine
+      // to put it on disk before reporting it complete.
+      tx = db.transaction(OBJECT_STORE, "readwrite", { durability: "strict" });
     } catch (error) {
       reject(asError(error, "transaction"));
       return;
@@ -259,7 +261,7 @@ export async function commitChunks(db: IDBDatabase, write: ChunkWrite): Promise<
 
 /** Removes the meta record and every chunk of a key in one transaction. */
 export function deleteRecords(db: IDBDatabase, name: string): Promise<void> {
-  const tx = db.transaction(OBJECT_STORE, "readwrite");
+  const tx = db.transaction(OBJECT_STORE, "readwrite", { durability: "strict" });
   const store = tx.objectStore(OBJECT_STORE);
   const done = settle(tx, () => undefined);
   const request = store.get(metaKey(name));

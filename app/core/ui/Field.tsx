@@ -44,6 +44,36 @@ export function TextInput({ className, ...rest }: InputHTMLAttributes<HTMLInputE
   return <input className={cn(controlClass, "h-10", className)} {...rest} />;
 }
 
+/** A labelled one-line text field; a secret one hides what is typed. */
+export function TextField({
+  label,
+  value,
+  onChange,
+  secret,
+  testId,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  secret?: boolean;
+  testId?: string;
+}) {
+  return (
+    <Field label={label}>
+      {({ id }) => (
+        <TextInput
+          id={id}
+          type={secret ? "password" : "text"}
+          autoComplete="off"
+          data-testid={testId}
+          value={value}
+          onChange={(event) => onChange(event.target.value)}
+        />
+      )}
+    </Field>
+  );
+}
+
 /** A number field: Latin digits, left to right, and the numeric keyboard on phones. */
 export function NumberInput({ className, ...rest }: InputHTMLAttributes<HTMLInputElement>) {
   return (

@@ -10,7 +10,16 @@ export {
 } from "./buttonGuard";
 export { Card, type CardProps } from "./Card";
 export { Callout, type CalloutProps, type CalloutTone } from "./Callout";
-export { Check, Field, NumberInput, Select, TextArea, TextInput, controlClass } from "./Field";
+export {
+  Check,
+  Field,
+  NumberInput,
+  Select,
+  TextArea,
+  TextField,
+  TextInput,
+  controlClass,
+} from "./Field";
 export { PartyPicker, type PartyPickerProps, type PickerOption } from "./PartyPicker";
 export { Dialog, Drawer } from "./Dialog";
 export { DataTable, type Column, type DataTableProps } from "./DataTable";

@@ -7,7 +7,7 @@ import { LOGOUT_EVENT } from "../shell/MoreScreen";
 import { wipeAll } from "../store";
 import { Button } from "../ui/Button";
 import { Callout } from "../ui/Callout";
-import { Field, TextInput } from "../ui/Field";
+import { TextField } from "../ui/Field";
 import { googleAvailable, recoverByGoogle } from "./google";
 import { HiddenWatch, Lockout, lockedText } from "./lockout";
 import {
@@ -93,35 +93,6 @@ function GatePage({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-function Input({
-  label,
-  value,
-  onChange,
-  secret,
-  testId,
-}: {
-  label: string;
-  value: string;
-  onChange: (value: string) => void;
-  secret?: boolean;
-  testId?: string;
-}) {
-  return (
-    <Field label={label}>
-      {({ id }) => (
-        <TextInput
-          id={id}
-          type={secret ? "password" : "text"}
-          autoComplete="off"
-          data-testid={testId}
-          value={value}
-          onChange={(event) => onChange(event.target.value)}
-        />
-      )}
-    </Field>
-  );
-}
-
 function Problem({ text }: { text: string }) {
   if (!text) return null;
   return (
@@ -153,10 +124,16 @@ function SetupPage({ onCode }: { onCode: (code: string, user: UserRecord) => voi
   return (
     <GatePage title={SETUP_TITLE}>
       <p className="text-sm leading-7 text-mute">{SETUP_NOTE}</p>
-      <Input label="اسمك (يظهر في السجل)" value={name} onChange={setName} testId="setup-name" />
-      <Input label="اليوزر" value={username} onChange={setUsername} testId="setup-user" />
-      <Input label="الباسورد" value={password} onChange={setPassword} secret testId="setup-pass" />
-      <Input
+      <TextField label="اسمك (يظهر في السجل)" value={name} onChange={setName} testId="setup-name" />
+      <TextField label="اليوزر" value={username} onChange={setUsername} testId="setup-user" />
+      <TextField
+        label="الباسورد"
+        value={password}
+        onChange={setPassword}
+        secret
+        testId="setup-pass"
+      />
+      <TextField
         label="أعد كتابة الباسورد"
         value={again}
         onChange={setAgain}
@@ -241,8 +218,8 @@ function LoginPage({ onForgot }: { onForgot: () => void }) {
           submit();
         }}
       >
-        <Input label="اليوزر" value={username} onChange={setUsername} testId="login-user" />
-        <Input
+        <TextField label="اليوزر" value={username} onChange={setUsername} testId="login-user" />
+        <TextField
           label="الباسورد"
           value={password}
           onChange={setPassword}
@@ -301,20 +278,20 @@ function ForgotPage({
   return (
     <GatePage title="نسيت الباسورد">
       <p className="text-sm leading-7 text-mute">{FORGOT_NOTE}</p>
-      <Input
+      <TextField
         label="كود الاسترجاع (للمدير) أو اتركه فاضي واستخدم جوجل"
         value={code}
         onChange={setCode}
         testId="forgot-code"
       />
-      <Input
+      <TextField
         label="الباسورد الجديد"
         value={password}
         onChange={setPassword}
         secret
         testId="forgot-pass"
       />
-      <Input
+      <TextField
         label="أعد كتابة الباسورد الجديد"
         value={again}
         onChange={setAgain}
@@ -351,7 +328,12 @@ function WipePage({ onBack }: { onBack: () => void }) {
         نسخة احتياطية أو من جوجل درايف.
       </p>
       <Callout tone="warn">{WIPE_WARNING}</Callout>
-      <Input label="اكتب كلمة (مسح) للتأكيد" value={word} onChange={setWord} testId="wipe-word" />
+      <TextField
+        label="اكتب كلمة (مسح) للتأكيد"
+        value={word}
+        onChange={setWord}
+        testId="wipe-word"
+      />
       <Button variant="danger" disabled={word.trim() !== WIPE_WORD} onClick={() => wipeAll()}>
         مسح البيانات وبدء من جديد
       </Button>

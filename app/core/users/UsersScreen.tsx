@@ -7,7 +7,7 @@ import { useRecordSet } from "../records/shared";
 import { registerScreen } from "../shell/screens";
 import { Button } from "../ui/Button";
 import { Card } from "../ui/Card";
-import { Check, Field, Select, TextInput } from "../ui/Field";
+import { Check, Field, Select, TextField } from "../ui/Field";
 import {
   PERMISSION_LABELS,
   ROLE_TEMPLATES,
@@ -58,35 +58,6 @@ function PermissionBoxes({
   );
 }
 
-function Text({
-  label,
-  value,
-  onChange,
-  secret,
-  testId,
-}: {
-  label: string;
-  value: string;
-  onChange: (v: string) => void;
-  secret?: boolean;
-  testId?: string;
-}) {
-  return (
-    <Field label={label}>
-      {({ id }) => (
-        <TextInput
-          id={id}
-          type={secret ? "password" : "text"}
-          autoComplete="off"
-          data-testid={testId}
-          value={value}
-          onChange={(event) => onChange(event.target.value)}
-        />
-      )}
-    </Field>
-  );
-}
-
 function NewStaff({ onAdded }: { onAdded: (user: UserRecord) => void }) {
   const [name, setName] = useState("");
   const [username, setUsername] = useState("");
@@ -106,9 +77,15 @@ function NewStaff({ onAdded }: { onAdded: (user: UserRecord) => void }) {
   return (
     <Card title="موظف جديد">
       <div className="flex flex-col gap-3" data-testid="new-staff">
-        <Text label="اسم الموظف" value={name} onChange={setName} testId="staff-name" />
-        <Text label="اليوزر" value={username} onChange={setUsername} testId="staff-user" />
-        <Text label="الباسورد" value={password} onChange={setPassword} secret testId="staff-pass" />
+        <TextField label="اسم الموظف" value={name} onChange={setName} testId="staff-name" />
+        <TextField label="اليوزر" value={username} onChange={setUsername} testId="staff-user" />
+        <TextField
+          label="الباسورد"
+          value={password}
+          onChange={setPassword}
+          secret
+          testId="staff-pass"
+        />
         <Field label="نوع الوظيفة (بيحدد الصلاحيات الجاهزة)">
           {({ id }) => (
             <Select
@@ -192,7 +169,7 @@ function SelectedUser({
         ) : (
           <p className="text-sm">المدير عنده كل الصلاحيات.</p>
         )}
-        <Text
+        <TextField
           label="باسورد جديد (اتركه فاضي لو مش هتغيره)"
           value={password}
           onChange={setPassword}

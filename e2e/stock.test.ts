@@ -208,10 +208,14 @@ describe("stock screens", () => {
       /أسمنت بورتلاند[\s\S]*KV-20261[\s\S]*55/,
     );
     mkdirSync("test-results", { recursive: true });
+    // Pictures of the settled page: a colour transition still running after the switch to
+    // print media would leave the bars too faint to read.
     await page
       .getByTestId("label-sheet")
-      .screenshot({ path: "test-results/stock-label-sheet.png" });
-    await labels.first().screenshot({ path: "test-results/stock-label.png" });
+      .screenshot({ path: "test-results/stock-label-sheet.png", animations: "disabled" });
+    await labels
+      .first()
+      .screenshot({ path: "test-results/stock-label.png", animations: "disabled" });
     const read = execFileSync("zbarimg", ["-q", "--raw", "test-results/stock-label.png"]);
     expect(read.toString().trim()).toBe("KV-20261");
   });

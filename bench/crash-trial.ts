@@ -39,6 +39,7 @@ export async function main(): Promise<void> {
   const trial = new CrashHome(home);
   let damaged = 0;
   let lossy = 0;
+  let smallLossy = 0;
   const restarts: number[] = [];
   let checked = 0;
   try {
@@ -55,14 +56,15 @@ export async function main(): Promise<void> {
       const findings = await inspect(trial.session!, expected);
       if (findings.integrity.length) damaged += 1;
       if (findings.lost.length) lossy += 1;
-      if (findings.integrity.length || findings.lost.length) {
-        const shown = [...findings.integrity, ...findings.lost];
+      if (findings.smallLost.length) smallLossy += 1;
+      const shown = [...findings.integrity, ...findings.lost, ...findings.smallLost];
+      if (shown.length) {
         console.log(
           `trial ${run}, killed ${killAfterMs.toFixed(0)} ms into the burst: ${shown.length} found wrong: ${shown.slice(0, 4).join("; ")}`,
         );
       }
       // A loss is counted once: later trials look only for what this one still found.
-      expected = withoutLost(expected, findings.lost);
+      expected = withoutLost(expected, [...findings.lost, ...findings.smallLost]);
     }
     console.log(
       `trials ${TRIALS} (ledger of ${LEDGER}+ entries, kill within ${LONGEST_BURST_MS} ms of the burst's start)`,
@@ -70,6 +72,7 @@ export async function main(): Promise<void> {
     console.log(`customers and entries older than ${OLD_CHANGE_MS} ms at a kill: ${checked}`);
     console.log(`trials with an integrity error: ${damaged} (goal 0)`);
     console.log(`trials that lost a change older than ${OLD_CHANGE_MS} ms: ${lossy} (goal 0)`);
+    console.log(`trials whose small (localStorage) counter was behind: ${smallLossy}`);
     console.log(`restart to ready, median: ${median(restarts)} ms`);
   } finally {
     await trial.stop();

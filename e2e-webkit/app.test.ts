@@ -186,7 +186,8 @@ describe("the app in WebKitGTK", () => {
       await trial.afterKill();
       await trial.start();
       const findings = await inspect(trial.session!, expected);
-      expect({ run, ...findings }).toEqual({ run, integrity: [], lost: [] });
+      const { integrity, lost } = findings;
+      expect({ run, integrity, lost }).toEqual({ run, integrity: [], lost: [] });
     }
     expect(expected.names.length).toBeGreaterThan(0);
     expect(expected.entries.length).toBeGreaterThan(0);

@@ -31,8 +31,14 @@ export function joined(a: Expected, b: Expected): Expected {
 export interface Findings {
   /** The integrity check's complaints ("" items never appear): damaged chunks or its error. */
   readonly integrity: readonly string[];
-  /** Expected changes not found: customer names, entry ids, or a counter behind its value. */
+  /** Expected changes not found in IndexedDB: customer names, entry ids, the large counter. */
   readonly lost: readonly string[];
+  /**
+   * The small (localStorage) counter behind its value. The engine writes localStorage to disk
+   * on its own schedule, so a kill of its processes can take the last small writes with it;
+   * that is a figure to watch, not a guarantee the store can give.
+   */
+  readonly smallLost: readonly string[];
 }
 
 // Each tick adds a customer, posts an entry on the large ledger and moves both counters to a
@@ -129,11 +135,10 @@ export async function inspect(session: WebDriver, expected: Expected): Promise<F
     ...(largeStamp < expected.stamp
       ? [`${COUNTER_KEYS.large} ${largeStamp} < ${expected.stamp}`]
       : []),
-    ...(smallStamp < expected.stamp
-      ? [`${COUNTER_KEYS.small} ${smallStamp} < ${expected.stamp}`]
-      : []),
   ];
-  return { integrity, lost };
+  const smallLost =
+    smallStamp < expected.stamp ? [`${COUNTER_KEYS.small} ${smallStamp} < ${expected.stamp}`] : [];
+  return { integrity, lost, smallLost };
 }
 
 export interface TrialPlan {

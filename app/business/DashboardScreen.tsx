@@ -1,7 +1,7 @@
 // The dashboard "dash": where the business stands, what needs attention today, and one-touch
 // shortcuts. Everything is computed from the other owners' records while it is drawn; money
 // is masked for users who may not see the parties.
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import { latestRate } from "../accounts/rates";
 import { ratesSet } from "../accounts/ratesSet";
 import { readRateRecords } from "../accounts/ratesView";
@@ -19,7 +19,11 @@ import { useShell } from "../core/shell/context";
 import { registerScreen } from "../core/shell/screens";
 import { rawGet } from "../core/store/engine";
 import { Button, Callout, Card, cn } from "../core/ui";
+import { currencySymbol } from "../accounts/currency";
+import { readCheques } from "../money/cheques";
+import { chequesSet } from "../money/chequesSet";
 import { readBoxes } from "../money/cash";
+import { docsSet } from "../safety/bin/binSets";
 import { cashSet } from "../money/cashSet";
 import { GO_FLAG } from "../safety/BackupScreen";
 import { daysSinceFile, metaSet, readMeta } from "../safety/points";
@@ -37,7 +41,6 @@ import {
   dateLine,
   egpNeedsRate,
   greeting,
-  hijriDate,
   lowStock,
   lowStockText,
   netPosition,
@@ -50,32 +53,8 @@ import {
   topDebts,
   type TopDebt,
 } from "./dashboard";
-
-function Clock() {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const timer = window.setInterval(() => setNow(new Date()), 1000);
-    return () => window.clearInterval(timer);
-  }, []);
-  const time = now.toLocaleTimeString("ar-EG-u-nu-latn", { hour: "2-digit", minute: "2-digit" });
-  return (
-    <div
-      className="flex items-center justify-between rounded-2xl border border-line bg-card px-5 py-3"
-      data-testid="dash-clock"
-    >
-      <span className="num text-2xl font-bold text-ink">{time}</span>
-      <span className="text-sm text-mute">
-        {now.toLocaleDateString("ar-EG-u-nu-latn", {
-          day: "numeric",
-          month: "long",
-          year: "numeric",
-        })}
-        {" · "}
-        {hijriDate(now)}
-      </span>
-    </div>
-  );
-}
+import { ClockWidget, PeriodPanel, RecentDocuments } from "./DashboardPanels";
+import { chequeAlert, chequeAlertLine, countableDocuments } from "./period";
 
 function backupText(days: number): string {
   return days >= 999 ? "لسه ما عملتش نسخة احتياطية" : `عدّى ${days} يوم من آخر نسخة احتياطية`;
@@ -146,6 +125,10 @@ export function DashboardScreen() {
   const topCustomers = useMemo(() => topDebts(customers, rate, base), [customers, rate, base]);
   const topSuppliers = useMemo(() => topDebts(suppliers, rate, base), [suppliers, rate, base]);
   const low = useMemo(() => lowStock(items), [items]);
+  const storedDocs = useRecordSet(docsSet);
+  const docs = useMemo(() => countableDocuments(storedDocs), [storedDocs]);
+  const storedCheques = useRecordSet(chequesSet);
+  const cheques = useMemo(() => chequeAlert(readCheques(storedCheques), now), [storedCheques, now]);
   const branchList = useMemo(() => branchLines(branches(settings), boxes), [settings, boxes]);
   const tiles = dashboardTiles(readPrefs(rawGet(PREFS_KEY)).tl, allowed);
   const counts = useMemo(
@@ -229,9 +212,24 @@ export function DashboardScreen() {
     );
   }
 
+  if (cheques) {
+    alerts.push(
+      <li key="chq">
+        <button type="button" className="text-start" onClick={() => open("chq")}>
+          <span className="font-semibold">{`شيكات مستحقة أو متأخرة (${cheques.count})`}</span>
+          <span className="num block text-sm">
+            {money
+              ? cheques.first.map((c) => chequeAlertLine(c, currencySymbol)).join(" | ")
+              : MASK}
+          </span>
+        </button>
+      </li>,
+    );
+  }
+
   return (
     <div className="flex flex-col gap-4" data-testid="dashboard">
-      <Clock />
+      <ClockWidget place="top" />
       <GlowBanner />
       {admin && backupDays > 3 && (
         <Banner
@@ -326,17 +324,23 @@ export function DashboardScreen() {
         <Chip label="صنف في المخزن" value={String(items.length)} tone="" />
       </div>
 
+      <PeriodPanel
+        docs={docs}
+        money={money}
+        lowCount={low.length}
+        onLow={allowed("inv") ? () => navigate("inv") : undefined}
+        rate={rate}
+        base={base}
+        now={now}
+      />
+
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
+        <RecentDocuments docs={docs} money={money} />
         <Panel title="تقارير بضغطة">
           <div className="flex flex-wrap gap-2">
             {allowed("dst") && <Button onClick={() => navigate("dst")}>كشف المستحقات</Button>}
             {allowed("inv") && <Button onClick={() => navigate("inv")}>المخزون</Button>}
             {allowed("rep") && <Button onClick={() => navigate("rep")}>كل التقارير</Button>}
-            {allowed("inv") && (
-              <Button onClick={() => navigate("inv")} data-testid="dash-low">
-                {`أصناف تحت الحد الأدنى (${low.length})`}
-              </Button>
-            )}
           </div>
           <p className="mt-2 text-sm text-mute">
             كل تقرير بيطلع بضغطة ويتصدّر PDF أو إكسل من شاشته.
@@ -387,6 +391,7 @@ export function DashboardScreen() {
           {debtList(topSuppliers)}
         </Panel>
       </div>
+      <ClockWidget place="bottom" />
     </div>
   );
 }

@@ -25,7 +25,7 @@ import { chequesSet } from "../money/chequesSet";
 import { readBoxes } from "../money/cash";
 import { docsSet } from "../safety/bin/binSets";
 import { cashSet } from "../money/cashSet";
-import { GO_FLAG } from "../safety/BackupScreen";
+import { openBackupNow } from "../safety/BackupScreen";
 import { daysSinceFile, metaSet, readMeta } from "../safety/points";
 import { itemsOf } from "../stock/items";
 import { stockSet } from "../stock/stockSet";
@@ -146,7 +146,7 @@ export function DashboardScreen() {
   const admin = user?.role === "admin" || !user;
   const backupDays = daysSinceFile(readMeta(backupMeta), now.getTime());
   const findings = lastScan().n;
-  const adminTarget = ["usr", "backup", "sync", "hc"].find(allowed);
+  const adminTarget = ["adm", "usr", "backup", "sync", "hc"].find(allowed);
 
   const debtList = (list: readonly TopDebt[]) =>
     list.length === 0 ? (
@@ -235,11 +235,7 @@ export function DashboardScreen() {
         <Banner
           title={backupText(backupDays)}
           text="دوس هنا وبيطلعلك ملف النسخة فورا"
-          onOpen={() => {
-            // The backup screen starts saving at once when it finds this one-shot flag.
-            sessionStorage.setItem(GO_FLAG, "1");
-            navigate("backup");
-          }}
+          onOpen={() => openBackupNow(navigate)}
         />
       )}
       {admin && adminTarget && (

@@ -10,6 +10,7 @@ import { useParties } from "../accounts/screens/useParties";
 import { selectParty } from "../accounts/selection";
 import { effectiveBaseCurrency, overdueDays } from "../accounts/settings";
 import { useSettings } from "../accounts/useSettings";
+import { interfaceLocale } from "../core/appearance/locale";
 import { GlowBanner } from "../core/appearance/ThemeScreen";
 import { PREFS_KEY, readPrefs } from "../core/appearance/theme";
 import { lastScanSet, lastScan } from "../core/health/run";
@@ -57,7 +58,8 @@ function Clock() {
     const timer = window.setInterval(() => setNow(new Date()), 1000);
     return () => window.clearInterval(timer);
   }, []);
-  const time = now.toLocaleTimeString("ar-EG-u-nu-latn", { hour: "2-digit", minute: "2-digit" });
+  const locale = interfaceLocale();
+  const time = now.toLocaleTimeString(locale, { hour: "2-digit", minute: "2-digit" });
   return (
     <div
       className="flex items-center justify-between rounded-2xl border border-line bg-card px-5 py-3"
@@ -65,13 +67,13 @@ function Clock() {
     >
       <span className="num text-2xl font-bold text-ink">{time}</span>
       <span className="text-sm text-mute">
-        {now.toLocaleDateString("ar-EG-u-nu-latn", {
+        {now.toLocaleDateString(locale, {
           day: "numeric",
           month: "long",
           year: "numeric",
         })}
         {" · "}
-        {hijriDate(now)}
+        {hijriDate(now, locale)}
       </span>
     </div>
   );
@@ -276,7 +278,7 @@ export function DashboardScreen() {
       <Card>
         <div className="flex flex-wrap items-baseline justify-between gap-2">
           <span className="text-sm text-mute" data-testid="dash-date">
-            {dateLine(now, "ar-EG-u-nu-latn")}
+            {dateLine(now, interfaceLocale())}
           </span>
           <span className="font-semibold">{greeting(user?.name)}</span>
         </div>

@@ -352,7 +352,14 @@ export const THEMES: Readonly<Record<string, Palette>> = {
     au: "#e0a96d",
     al: "#fbf5ed",
   },
-  cedar: { name: "خشب الأرز", g: "#6b3e26", gd: "#462819", gl: "#f0ece9", au: "#d8b26e", al: "#faf6ee" },
+  cedar: {
+    name: "خشب الأرز",
+    g: "#6b3e26",
+    gd: "#462819",
+    gl: "#f0ece9",
+    au: "#d8b26e",
+    al: "#faf6ee",
+  },
   charcoal: {
     name: "فحمي",
     g: "#333d45",

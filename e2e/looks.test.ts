@@ -44,6 +44,15 @@ describe("English mode", () => {
     await expect(root.getAttribute("dir")).resolves.toBe("ltr");
     await expect(root.getAttribute("data-lang")).resolves.toBe("en");
 
+    // The dashboard dates in English and names the party as typed.
+    await openScreen(page, "dash");
+    await expect
+      .poll(() => page.getByTestId("dash-date").textContent())
+      .toMatch(/^[A-Z][a-z]+day,? \d{1,2} [A-Z][a-z]+$/);
+    await expect(
+      page.getByTestId("dash-debt").locator("[data-nolang]").textContent(),
+    ).resolves.toBe("مورد");
+
     await openScreen(page, "supp");
     await page.getByTestId("party-row").filter({ hasText: "مورد" }).click();
     await page.waitForSelector("[data-screen='ledger'] [data-testid='entry-text-cell']");

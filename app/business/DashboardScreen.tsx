@@ -181,7 +181,9 @@ export function DashboardScreen() {
               data-testid="dash-debt"
             >
               <span>
-                <span className="block font-semibold">{debt.party.name}</span>
+                <span className="block font-semibold" data-nolang>
+                  {debt.party.name}
+                </span>
                 <span className="text-sm text-mute">
                   {money ? overdueLine(debt, od, debt.party.cur) : MASK}
                 </span>

@@ -84,6 +84,14 @@ describe("dark mode and a custom colour", () => {
     const page = await browser.newPage();
     await openApp(page);
     await openScreen(page, "thm");
+    // One of the palettes beyond the base one, picked from the screen's list.
+    await page
+      .getByRole("group", { name: "الموضوعات" })
+      .getByRole("button", { name: "أزرق المحيط" })
+      .click();
+    await expect.poll(() => rootVar(page, "--kv-green")).toBe("#0b4f6c");
+    await expect(rootVar(page, "--kv-gold")).resolves.toBe("#f4a259");
+
     await page.getByTestId("custom-main").fill("#123456");
     await page
       .getByRole("group", { name: "الوضع الليلي" })

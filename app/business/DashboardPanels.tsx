@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from "react";
 import type { RateRecord } from "../accounts/rates";
 import { currencySymbol } from "../accounts/currency";
+import { interfaceLocale } from "../core/appearance/locale";
 import { useRecordSet } from "../core/records/shared";
 import { BarChart, Card, Check, Field, Select, cn } from "../core/ui";
 import { moneyText } from "../core/values";
@@ -330,6 +331,7 @@ export function ClockWidget({ place }: { place: "top" | "bottom" }) {
       </button>
     );
   }
+  const locale = interfaceLocale();
   const zone = TIME_ZONES.find((z) => z.tz === settings.tz && z.tz !== "");
   const dateOptions: Intl.DateTimeFormatOptions = {
     day: "numeric",
@@ -349,8 +351,8 @@ export function ClockWidget({ place }: { place: "top" | "bottom" }) {
           {zone && <span className="text-sm text-mute">{zone.label}</span>}
         </div>
         <span className="text-sm text-mute">
-          {now.toLocaleDateString("ar-EG-u-nu-latn", dateOptions)}
-          {settings.hijri && ` · ${hijriDate(now)}`}
+          {now.toLocaleDateString(locale, dateOptions)}
+          {settings.hijri && ` · ${hijriDate(now, locale)}`}
         </span>
         <button
           type="button"

@@ -10,6 +10,7 @@ import { useParties } from "../accounts/screens/useParties";
 import { selectParty } from "../accounts/selection";
 import { effectiveBaseCurrency, overdueDays } from "../accounts/settings";
 import { useSettings } from "../accounts/useSettings";
+import { interfaceLocale } from "../core/appearance/locale";
 import { GlowBanner } from "../core/appearance/ThemeScreen";
 import { PREFS_KEY, readPrefs } from "../core/appearance/theme";
 import { lastScanSet, lastScan } from "../core/health/run";
@@ -162,7 +163,9 @@ export function DashboardScreen() {
               data-testid="dash-debt"
             >
               <span>
-                <span className="block font-semibold">{debt.party.name}</span>
+                <span className="block font-semibold" data-nolang>
+                  {debt.party.name}
+                </span>
                 <span className="text-sm text-mute">
                   {money ? overdueLine(debt, od, debt.party.cur) : MASK}
                 </span>
@@ -270,7 +273,7 @@ export function DashboardScreen() {
       <Card>
         <div className="flex flex-wrap items-baseline justify-between gap-2">
           <span className="text-sm text-mute" data-testid="dash-date">
-            {dateLine(now, "ar-EG-u-nu-latn")}
+            {dateLine(now, interfaceLocale())}
           </span>
           <span className="font-semibold">{greeting(user?.name)}</span>
         </div>

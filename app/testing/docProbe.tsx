@@ -7,6 +7,7 @@ import { base64FromBytes } from "../export/base64";
 import {
   DocumentLooks,
   DocumentPaper,
+  DocumentRegister,
   DocumentShareActions,
   documentPdf,
 } from "../money/documents/look";
@@ -17,6 +18,8 @@ import { docsSet } from "../safety/bin/binSets";
 
 export interface DocProbe {
   show(id: string, canSeeBalance?: boolean): boolean;
+  /** Shows the register over the page; a row opens its document. */
+  register(): void;
   hide(): void;
   /** The document's PDF as base64. */
   pdf(id: string, lang: Lang, canSeeBalance?: boolean): Promise<string>;
@@ -30,17 +33,21 @@ function stored(id: string): DocumentRecord | undefined {
 let root: Root | null = null;
 let host: HTMLElement | null = null;
 
+function mount(): Root {
+  probe.hide();
+  host = document.createElement("div");
+  host.dataset.testid = "doc-probe";
+  host.className = "fixed inset-0 z-50 overflow-auto bg-page p-6";
+  document.body.appendChild(host);
+  root = createRoot(host);
+  return root;
+}
+
 const probe: DocProbe = {
   show(id, canSeeBalance = true) {
     const doc = stored(id);
     if (!doc) return false;
-    probe.hide();
-    host = document.createElement("div");
-    host.dataset.testid = "doc-probe";
-    host.className = "fixed inset-0 z-50 overflow-auto bg-page p-6";
-    document.body.appendChild(host);
-    root = createRoot(host);
-    root.render(
+    mount().render(
       <div className="mx-auto flex max-w-5xl flex-col gap-5">
         <DocumentLooks />
         <DocumentPaper doc={doc} canSeeBalance={canSeeBalance} />
@@ -48,6 +55,13 @@ const probe: DocProbe = {
       </div>,
     );
     return true;
+  },
+  register() {
+    mount().render(
+      <div className="mx-auto max-w-6xl">
+        <DocumentRegister onOpen={(doc) => probe.show(doc.id)} />
+      </div>,
+    );
   },
   hide() {
     root?.unmount();

@@ -265,6 +265,8 @@ describe("a stored invoice on paper", () => {
   let page: Page;
   beforeAll(async () => {
     page = await seeded();
+    // Tall enough that the whole paper is on screen for its pictures.
+    await page.setViewportSize({ width: 1280, height: 1500 });
   });
 
   it("in English with the modern look: English labels, left to right, numbers on the far side", async () => {

@@ -65,6 +65,8 @@ export interface Runner {
   /** True while a run writes its merge here, so its own writes are not taken for edits. */
   applying(): boolean;
   running(): boolean;
+  /** True while a follow-up run waits for its start. */
+  followUpPending(): boolean;
   /** Stops follow-ups; a run under way still finishes. */
   stop(): void;
 }
@@ -163,6 +165,7 @@ export function createRunner<S>(deps: RunnerDeps<S>): Runner {
     },
     applying: () => applying,
     running: () => running,
+    followUpPending: () => followUp !== undefined,
     stop() {
       stopped = true;
       again = false;

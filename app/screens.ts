@@ -36,3 +36,4 @@ import "./money/searchGroups";
 import "./core/search/FindScreen";
 import "./core/appearance/ThemeScreen";
 import "./safety/BackupScreen";
+import "./safety/sync/SyncScreen";

@@ -62,8 +62,6 @@ export interface Runner {
   run(): Promise<void>;
   status(): SyncStatus;
   subscribe(listener: () => void): () => void;
-  /** True while a run writes its merge here, so its own writes are not taken for edits. */
-  applying(): boolean;
   running(): boolean;
   /** True while a follow-up run waits for its start. */
   followUpPending(): boolean;
@@ -78,7 +76,6 @@ export function createRunner<S>(deps: RunnerDeps<S>): Runner {
   let status: SyncStatus = { kind: "idle" };
   let running = false;
   let again = false;
-  let applying = false;
   let stopped = false;
   let followUp: ReturnType<typeof setTimeout> | undefined;
 
@@ -101,14 +98,7 @@ export function createRunner<S>(deps: RunnerDeps<S>): Runner {
       merged = deps.data.merge(local, file);
     }
     const changed = deps.data.changed(merged, local);
-    if (changed) {
-      applying = true;
-      try {
-        if (deps.data.apply(merged)) return TOO_BIG;
-      } finally {
-        applying = false;
-      }
-    }
+    if (changed && deps.data.apply(merged)) return TOO_BIG;
     if (file === null || !deps.data.sameAsFile(merged, file)) {
       const mod = changed ? now() : Math.max(deps.data.mod(local), file ? deps.data.mod(file) : 0);
       const put = await deps.relay("put", { ...client, text: deps.data.fileText(merged, mod) });
@@ -163,7 +153,6 @@ export function createRunner<S>(deps: RunnerDeps<S>): Runner {
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
-    applying: () => applying,
     running: () => running,
     followUpPending: () => followUp !== undefined,
     stop() {

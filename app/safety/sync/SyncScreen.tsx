@@ -60,6 +60,7 @@ function SyncScreen() {
         <Callout tone="info" title={NO_RELAY_TITLE}>
           {NO_RELAY}
         </Callout>
+        <Important />
       </div>
     );
   }
@@ -169,10 +170,16 @@ function SyncScreen() {
           )}
         </div>
       </Card>
-      <Callout tone="warn" title="مهم">
-        {IMPORTANT}
-      </Callout>
+      <Important />
     </div>
+  );
+}
+
+function Important() {
+  return (
+    <Callout tone="warn" title="مهم">
+      {IMPORTANT}
+    </Callout>
   );
 }
 

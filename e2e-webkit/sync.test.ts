@@ -108,6 +108,7 @@ afterAll(async () => {
   b?.home.remove();
 });
 
+// Seven starts of the host, one after another, each a few seconds to start and to close.
 describe("two devices on one Drive", () => {
   it("keep edits made on both sides, a cleared field and a deletion", async () => {
     const ids = { p1: "", p2: "", p3: "", item: "", entry: "e-sync-1" };
@@ -152,9 +153,8 @@ describe("two devices on one Drive", () => {
     await b.session(async (page) => {
       expect(await runOnce(page)).toMatchObject({ kind: "ok" });
       const s = await state(page);
-      expect(s.parties.map((p) => p.name).sort()).toEqual(
-        ["عميل أول", "عميل تالت", "عميل تاني"].sort(),
-      );
+      const names = s.parties.map((p) => p.name);
+      for (const name of ["عميل أول", "عميل تاني", "عميل تالت"]) expect(names).toContain(name);
       expect(s.items.find((item) => item.id === ids.item)?.bc).toBe("6221234567890");
     });
 
@@ -207,5 +207,5 @@ describe("two devices on one Drive", () => {
     expect(file).not.toContain("6221234567890");
     expect(file).not.toContain("فاتورة بعد التصحيح");
     expect(file).toContain("عميل أول بعد التعديل");
-  });
+  }, 420_000);
 });

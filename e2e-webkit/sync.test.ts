@@ -3,11 +3,23 @@
 // sign-in), against one stand-in for Google's token endpoint and Drive on loopback. A device
 // is taken offline by having its refresh token refused, so edits on both sides meet only in
 // the merge.
+import { spawn } from "node:child_process";
 import { chmodSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Home, WebKitDriver, closeHost, flush, pageErrors, until } from "./driver";
+import {
+  HOST,
+  Home,
+  WebKitDriver,
+  closeHost,
+  endSession,
+  flush,
+  hostsGone,
+  killHosts,
+  pageErrors,
+  until,
+} from "./driver";
 import { FakeGoogle } from "./fakeGoogle";
 
 class DeviceHome extends Home {
@@ -208,4 +220,54 @@ describe("two devices on one Drive", () => {
     expect(file).not.toContain("فاتورة بعد التصحيح");
     expect(file).toContain("عميل أول بعد التعديل");
   }, 420_000);
+
+  it("only one of two windows runs it, and the screen and the indicator show the run", async () => {
+    const device = new Device("refresh-c", google);
+    const webkit = await WebKitDriver.start(device.home);
+    try {
+      const page = await webkit.openHost();
+      await until("synchronisation on", () =>
+        page.executeScript<boolean>("return window.__kvSync.account().on;"),
+      );
+      expect(await probe(page, "setClient", "client-id.test", "client-secret")).toBe("");
+      // The first window takes the runner's lock; a second copy of the host opens its window
+      // in the same engine, where it waits in line.
+      await until("this window to run the schedule", () => probe<boolean>(page, "runsSchedule"));
+      const second = spawn(HOST, [], { env: device.home.env, stdio: "ignore" });
+      expect(await new Promise((done) => second.on("exit", done))).toBe(0);
+      const other = await until("the second window", () =>
+        page.executeScript<string | undefined>("return window.__kvWindows.others[0];"),
+      );
+      expect(
+        await page.executeAsyncScript(
+          `const [to, done] = arguments; window.__kvWindows.ask(to, "runsSync").then(done);`,
+          other,
+        ),
+      ).toBe(false);
+
+      expect(await runOnce(page)).toMatchObject({ kind: "ok" });
+      await page.executeScript("window.__kvShell.navigate('sync');");
+      const shown = await until("the status line", async () => {
+        const text = await page.executeScript<string>(
+          "return document.querySelector('[data-testid=sync-screen]')?.innerText ?? '';",
+        );
+        return /متزامن \d\d:\d\d/.test(text) && text;
+      });
+      expect(shown).toContain("shop@example.com");
+      expect(shown).toContain("إيقاف المزامنة وتسجيل الخروج");
+      expect(
+        await page.executeScript(
+          "return document.querySelector('[data-testid=sync-indicator]')?.dataset.state;",
+        ),
+      ).toBe("ok");
+      expect(await pageErrors(page)).toEqual([]);
+      // Both windows live in the first process, which outlives the driven window's close.
+      await endSession(page);
+    } finally {
+      killHosts();
+      await hostsGone();
+      await webkit.stop();
+      device.home.remove();
+    }
+  });
 });

@@ -7,7 +7,7 @@ import { updateParty } from "../accounts/parties";
 import type { Entry, Party } from "../accounts/records";
 import { storageGuard } from "../core/store";
 import { currentAccount, updateAccount } from "../safety/sync/account";
-import { runHere, shownStatus } from "../safety/sync/service";
+import { runHere, runsSchedule, shownStatus } from "../safety/sync/service";
 
 type PartyEdit = (party: Party) => Party;
 
@@ -25,6 +25,7 @@ export const syncProbe = {
   setClient: (cid: string, sec: string) => updateAccount({ cid, sec }),
   account: () => currentAccount(),
   status: () => shownStatus(),
+  runsSchedule: () => runsSchedule(),
   /** Waits for any run under way, runs once more and gives the status it ended with. */
   runOnce: () => runHere(),
   rename: (id: string, name: string) => editParty(id, (party) => ({ ...party, name })),

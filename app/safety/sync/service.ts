@@ -62,6 +62,11 @@ function makeRunner(): Runner {
   });
 }
 
+/** True in the window that runs the schedule. */
+export function runsSchedule(): boolean {
+  return runner !== undefined;
+}
+
 /** The status shown now. */
 export function shownStatus(): SyncStatus {
   return shown;

@@ -16,6 +16,7 @@ export class FakeGoogle {
   private readonly access = new Map<string, string>();
   private readonly offline = new Set<string>();
   private issued = 0;
+  private driveStatus = 0;
   /** Every upload's text, in order. */
   readonly uploads: string[] = [];
   base = "";
@@ -44,6 +45,11 @@ export class FakeGoogle {
   setOnline(refreshToken: string, online: boolean): void {
     if (online) this.offline.delete(refreshToken);
     else this.offline.add(refreshToken);
+  }
+
+  /** Every Drive request answers this HTTP status from now on; 0 serves them again. */
+  failDrive(status: number): void {
+    this.driveStatus = status;
   }
 
   async stop(): Promise<void> {
@@ -75,6 +81,7 @@ export class FakeGoogle {
 
     const bearer = /^Bearer (.+)$/.exec(request.headers.authorization ?? "")?.[1] ?? "";
     if (!this.access.has(bearer)) return json(401, { error: "unauthenticated" });
+    if (this.driveStatus) return json(this.driveStatus, { error: { code: this.driveStatus } });
 
     if (request.method === "GET" && url.pathname === "/drive/v3/files") {
       if (url.searchParams.get("spaces") !== "appDataFolder") return json(400, {});

@@ -221,7 +221,7 @@ describe("two devices on one Drive", () => {
     expect(file).toContain("عميل أول بعد التعديل");
   }, 420_000);
 
-  it("only one of two windows runs it, and the screen and the indicator show the run", async () => {
+  it("only one of two windows runs it; the screen and the indicator show a run and a refusal", async () => {
     const device = new Device("refresh-c", google);
     const webkit = await WebKitDriver.start(device.home);
     try {
@@ -260,6 +260,26 @@ describe("two devices on one Drive", () => {
           "return document.querySelector('[data-testid=sync-indicator]')?.dataset.state;",
         ),
       ).toBe("ok");
+
+      // Drive refuses: the run says why, and nothing is uploaded over the file.
+      const uploads = google.uploads.length;
+      google.failDrive(403);
+      try {
+        expect(await runOnce(page)).toEqual({
+          kind: "error",
+          message: "جوجل رفض الوصول للمساحة. اتأكد إن Google Drive API متفعل في المشروع.",
+        });
+      } finally {
+        google.failDrive(0);
+      }
+      await until("the problem on the screen", () =>
+        page.executeScript<boolean>(
+          `return document.querySelector('[data-testid=sync-error]')?.textContent ===
+             "جوجل رفض الوصول للمساحة. اتأكد إن Google Drive API متفعل في المشروع." &&
+           document.querySelector('[data-testid=sync-screen]').innerText.includes("في مشكلة");`,
+        ),
+      );
+      expect(google.uploads.length).toBe(uploads);
       expect(await pageErrors(page)).toEqual([]);
       // Both windows live in the first process, which outlives the driven window's close.
       await endSession(page);

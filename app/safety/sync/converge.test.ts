@@ -2,7 +2,7 @@
 // and synchronise through one shared file in random orders. After a final round every device
 // must hold the same books, every record must hold its latest edit, and only a record restored
 // after its deletion may come back.
-import { describe, expect, it } from "vitest";
+import { describe, it } from "vitest";
 import { type Snapshot, emptySnapshot } from "../syncReader";
 import { canonicalJson, contentKey, fullKey } from "./canonical";
 import { mergeSnapshots } from "./merge";

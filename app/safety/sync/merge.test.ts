@@ -74,11 +74,12 @@ describe("record by record", () => {
 
   it("merges a file an older application wrote (no stamps) by which side changed last", () => {
     const a = snap({ customers: [party("c-1", { ph: "1" })], stamps: { "c-1": 99 }, mod: 10 });
-    const { stamps: _, ...older } = snap({ customers: [party("c-1", { ph: "2" })], mod: 20 });
-    expect(mergeSnapshots(a, older as Snapshot).customers).toEqual([party("c-1", { ph: "2" })]);
-    expect(mergeSnapshots({ ...a, mod: 20 }, older as Snapshot).customers).toEqual([
-      party("c-1", { ph: "1" }),
-    ]);
+    const older = {
+      ...snap({ customers: [party("c-1", { ph: "2" })], mod: 20 }),
+      stamps: undefined,
+    };
+    expect(mergeSnapshots(a, older).customers).toEqual([party("c-1", { ph: "2" })]);
+    expect(mergeSnapshots({ ...a, mod: 20 }, older).customers).toEqual([party("c-1", { ph: "1" })]);
   });
 });
 

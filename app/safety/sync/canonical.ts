@@ -17,31 +17,37 @@ function compareText(a: string, b: string): number {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-/**
- * Keys sorted in text order at every depth; a list whose elements are all objects with a text
- * id is sorted by id, any other list keeps its order.
- */
-export function canonical(value: unknown): unknown {
-  if (Array.isArray(value)) {
-    const list = value.map(canonical);
-    if (byId(list))
-      list.sort((a, b) => compareText((a as Rec).id as string, (b as Rec).id as string));
-    return list;
-  }
-  if (isObject(value)) {
-    const out: Rec = {};
-    for (const key of Object.keys(value).sort(compareText)) {
-      const member = value[key];
-      if (member !== undefined) out[key] = canonical(member);
-    }
-    return out;
-  }
-  return value;
-}
+// Records are never changed in place, so a record's canonical text can be kept by identity:
+// comparing a large data set again costs only the records that changed since.
+const texts = new WeakMap<object, string>();
 
-/** The JSON text of the canonical form. */
+/**
+ * The JSON text of the canonical form: keys sorted in text order at every depth; a list whose
+ * elements are all objects with a text id is sorted by id, any other list keeps its order.
+ */
 export function canonicalJson(value: unknown): string {
-  return JSON.stringify(canonical(value)) ?? "null";
+  if (typeof value !== "object" || value === null) return JSON.stringify(value) ?? "null";
+  const known = texts.get(value);
+  if (known !== undefined) return known;
+  let text: string;
+  if (Array.isArray(value)) {
+    const list: readonly unknown[] = value;
+    const order = byId(list)
+      ? [...list].sort((a, b) => compareText((a as Rec).id as string, (b as Rec).id as string))
+      : list;
+    text = "[" + order.map((element) => canonicalJson(element)).join(",") + "]";
+  } else {
+    const record = value as Rec;
+    const parts: string[] = [];
+    for (const key of Object.keys(record).sort(compareText)) {
+      const member = record[key];
+      if (member === undefined || typeof member === "function") continue;
+      parts.push(JSON.stringify(key) + ":" + canonicalJson(member));
+    }
+    text = "{" + parts.join(",") + "}";
+  }
+  texts.set(value, text);
+  return text;
 }
 
 function datesOf(rates: readonly unknown[]): unknown[] {

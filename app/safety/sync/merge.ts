@@ -12,9 +12,11 @@ import {
   type TimeMap,
   ctEntry,
   ctKey,
+  ctOwn,
   ctParties,
   idOf,
   isObject,
+  laterTimes,
   listOf,
   ownFields,
   settingsKey,
@@ -122,13 +124,6 @@ function withoutDeadInner(record: unknown, inner: "e" | "m", rules: Rules): unkn
   return { ...record, [inner]: list.filter((r) => !rules.dead(idOf(r) ?? "")) };
 }
 
-/** The later time of each id. */
-export function laterTimes(a: TimeMap, b: TimeMap): Record<string, number> {
-  const out: Record<string, number> = { ...a };
-  for (const id in b) if (!(out[id]! >= b[id]!)) out[id] = b[id]!;
-  return out;
-}
-
 /** One exchange-rate record per date, from the side that changed its data last. */
 function mergeRates(local: readonly unknown[], other: readonly unknown[], rules: Rules): unknown[] {
   const dateOf = (r: unknown) => (isObject(r) ? r.d : undefined);
@@ -156,8 +151,8 @@ function mergeSettings(local: unknown, other: unknown, rules: Rules): unknown {
         l[key] === undefined && o[key] === undefined
           ? undefined
           : mergeList(listOf(l[key]), listOf(o[key]), undefined, rules);
-    } else if (key === "ct" && isObject(l.ct) && isObject(o.ct)) {
-      value = mergeTerms(l.ct, o.ct, rules);
+    } else if (key === "ct" && (isObject(l.ct) || isObject(o.ct))) {
+      value = mergeTerms(isObject(l.ct) ? l.ct : {}, isObject(o.ct) ? o.ct : {}, rules);
     } else {
       value = localWins(rules, settingsKey(key), l[key], o[key]) ? l[key] : o[key];
     }
@@ -167,8 +162,7 @@ function mergeSettings(local: unknown, other: unknown, rules: Rules): unknown {
 }
 
 function mergeTerms(l: Rec, o: Rec, rules: Rules): Rec {
-  const own = (ct: Rec) => Object.fromEntries(Object.entries(ct).filter(([, v]) => !isObject(v)));
-  const out: Rec = localWins(rules, settingsKey("ct"), own(l), own(o)) ? own(l) : own(o);
+  const out: Rec = localWins(rules, settingsKey("ct"), ctOwn(l), ctOwn(o)) ? ctOwn(l) : ctOwn(o);
   const maps: Record<string, Rec> = {};
   for (const ct of [l, o]) for (const [k, v] of Object.entries(ct)) if (isObject(v)) maps[k] ??= {};
   for (const id of new Set([...ctParties(l), ...ctParties(o)])) {

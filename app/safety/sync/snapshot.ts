@@ -13,8 +13,7 @@ import { localSnapshot as storedSets } from "../restore";
 import { syncSet } from "../syncMeta";
 import { type ReadFailure, type Snapshot, SYNC_SETS, readSnapshot } from "../syncReader";
 import { canonicalJson } from "./canonical";
-import { laterTimes } from "./merge";
-import { highest, nextStamp, readMeta } from "./stamps";
+import { appliedMeta, readMeta } from "./stamps";
 
 /** The refusal of a merged result that does not fit this device's storage. */
 export const TOO_BIG = "الحجم أكبر من المساحة المتاحة";
@@ -86,17 +85,7 @@ export function applySnapshot(m: Snapshot, stampNow: boolean, options: ApplyOpti
   if (settings && canonicalJson(settings.get()) !== canonicalJson(m.set)) {
     steps.push(settings.step(() => m.set));
   }
-  steps.push(
-    syncSet.step((current) => {
-      const meta = readMeta(current);
-      const tomb = laterTimes(meta.tomb, m.tomb);
-      const rev = laterTimes(meta.rev, m.rev ?? {});
-      const stamps = m.stamps ?? meta.stamps;
-      const hi = highest([stamps, m.tomb, m.rev ?? {}], meta.hi, m.mod);
-      const mod = stampNow ? nextStamp({ hi, mod: meta.mod }, now) : Math.max(meta.mod, m.mod);
-      return { ...meta, tomb, rev, stamps, mod, hi: Math.max(hi, mod) };
-    }),
-  );
+  steps.push(syncSet.step((current) => appliedMeta(readMeta(current), m, stampNow, now)));
   const refused = untracked(() => post(...steps));
   if (refused) return refused;
   const activity = activityHandle();

@@ -5,7 +5,7 @@
 // these positions count: ids nested anywhere else (a document line's item id) are data.
 import { normaliseSettings } from "../../accounts/settings";
 import { type SyncStampsRecord, readStamps } from "../syncMeta";
-import { SYNC_SETS, type SyncSetName, timeMap } from "../syncReader";
+import { type Snapshot, SYNC_SETS, type SyncSetName, timeMap } from "../syncReader";
 import { canonicalJson } from "./canonical";
 
 type Rec = Record<string, unknown>;
@@ -163,7 +163,8 @@ function partyMaps(ct: Rec): string[] {
   return Object.keys(ct).filter((k) => isObject(ct[k]));
 }
 
-function ctOwn(ct: Rec): Rec {
+/** The collection terms without the party maps. */
+export function ctOwn(ct: Rec): Rec {
   const own: Rec = {};
   for (const k of Object.keys(ct)) if (!isObject(ct[k])) own[k] = ct[k];
   return own;
@@ -243,4 +244,30 @@ export function trackChanges(
   }
   for (const id of back) rev[id] = at;
   return { ...meta, stamps, tomb, rev, mod: at, hi: at };
+}
+
+/** The later time of each id. */
+export function laterTimes(a: TimeMap, b: TimeMap): Record<string, number> {
+  const out: Record<string, number> = { ...a };
+  for (const id in b) if (!(out[id]! >= b[id]!)) out[id] = b[id]!;
+  return out;
+}
+
+/**
+ * The stamps after a merged snapshot was written: the merge's record stamps, the later
+ * tombstones and revive times, everything it carried counted as seen, and `mod` now when
+ * asked (a merge that changed the data), else the later of both.
+ */
+export function appliedMeta(
+  meta: SyncMeta,
+  m: Pick<Snapshot, "tomb" | "rev" | "stamps" | "mod">,
+  stampNow: boolean,
+  now: number,
+): SyncMeta {
+  const tomb = laterTimes(meta.tomb, m.tomb);
+  const rev = laterTimes(meta.rev, m.rev ?? {});
+  const stamps = m.stamps ?? meta.stamps;
+  const hi = highest([stamps, m.tomb, m.rev ?? {}], meta.hi, m.mod);
+  const mod = stampNow ? nextStamp({ hi, mod: meta.mod }, now) : Math.max(meta.mod, m.mod);
+  return { ...meta, tomb, rev, stamps, mod, hi: Math.max(hi, mod) };
 }

@@ -38,3 +38,4 @@ import "./core/search/FindScreen";
 import "./core/appearance/ThemeScreen";
 import "./safety/BackupScreen";
 import "./safety/AdminScreen";
+import "./safety/sync/SyncScreen";

@@ -29,5 +29,8 @@ for _ in $(seq 1 100); do
 done
 node bench/dashboard-bench.mjs
 
+echo "== synchronisation merge (2,000 parties × 75 entries, 3,000 items)"
+node bench/ts.mjs bench/sync-merge.ts
+
 echo "== general search (one keystroke over 150,000 entries)"
 npx vitest bench --run app/accounts/search.bench.ts

@@ -291,7 +291,23 @@ describe("drive calls", () => {
     expect(await call).toEqual({ ok: true, text: "body" });
   });
 
-  it("has no time limit of its own", async () => {
+  it("with a time limit answers timeout once it passes and drops the late answer", async () => {
+    vi.useFakeTimers();
+    const drive = asyncHost();
+    setGlobals({ kelvorDrive: drive.fn });
+    let reply: unknown;
+    void driveCall("get", { cid: "c", sec: "s" }, 1000).then((r) => (reply = r));
+    await vi.advanceTimersByTimeAsync(999);
+    expect(reply).toBeUndefined();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(reply).toEqual({ ok: false, err: "timeout" });
+    expect(pendingCalls()).toBe(0);
+    hostAnswers(drive.calls[0]![2], '{"found":false,"ok":true}');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reply).toEqual({ ok: false, err: "timeout" });
+  });
+
+  it("without a time limit waits as long as the host takes", async () => {
     vi.useFakeTimers();
     const drive = asyncHost();
     setGlobals({ kelvorDrive: drive.fn });

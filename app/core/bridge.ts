@@ -137,13 +137,14 @@ function isThenable(value: unknown): value is PromiseLike<unknown> {
 
 /**
  * Registers `id`, starts the call and waits for the answer. Resolves to `undefined` when the
- * call threw or was rejected, and to `onTimeout` when `limitMs` passed first; either way the
- * entry is gone, so a late answer is dropped.
+ * call threw or was rejected, or when `limitMs` passed first (after telling `onTimeout`);
+ * either way the entry is gone, so a late answer is dropped.
  */
 function waitForAnswer(
   id: string,
   start: () => unknown,
   limitMs?: number,
+  onTimeout?: () => void,
 ): Promise<string | undefined> {
   installAnswerCallback();
   return new Promise((resolve) => {
@@ -154,7 +155,12 @@ function waitForAnswer(
       resolve(text);
     };
     pending.set(id, (text) => finish(text));
-    if (limitMs !== undefined) timer = setTimeout(() => finish(undefined), limitMs);
+    if (limitMs !== undefined) {
+      timer = setTimeout(() => {
+        onTimeout?.();
+        finish(undefined);
+      }, limitMs);
+    }
     try {
       const started = start();
       if (isThenable(started)) {
@@ -179,6 +185,8 @@ export type DriveReply =
 export const DRIVE_UNSUPPORTED = "unsupported";
 export const DRIVE_BAD_REPLY = "bad_reply";
 export const DRIVE_BRIDGE = "bridge";
+/** A call whose answer did not come within its time limit; a later answer is dropped. */
+export const DRIVE_TIMEOUT = "timeout";
 
 function relayFunction(): Bound | undefined {
   const desktop = bound("kelvorDrive");
@@ -215,18 +223,28 @@ export function readDriveReply(text: string): DriveReply {
 }
 
 /**
- * One relay operation ("signin", "status", "signout", "gem", "get", "put"). No time limit
- * here: the host bounds every exchange itself, and a sign-in waits for the user.
+ * One relay operation ("signin", "status", "signout", "gem", "get", "put"). Without
+ * `limitMs` it waits as long as the host takes (the host bounds every exchange itself); with
+ * it, a call still unanswered then resolves to "timeout" and its late answer is dropped.
  */
 export async function driveCall(
   operation: string,
   args: Readonly<Record<string, string>> = {},
+  limitMs?: number,
 ): Promise<DriveReply> {
   const relay = relayFunction();
   if (!relay) return { ok: false, err: DRIVE_UNSUPPORTED };
   const id = freshId(() => driveCallId());
-  const text = await waitForAnswer(id, () => relay(operation, JSON.stringify(args), id));
-  if (text === undefined) return { ok: false, err: DRIVE_BRIDGE };
+  let timedOut = false;
+  const text = await waitForAnswer(
+    id,
+    () => relay(operation, JSON.stringify(args), id),
+    limitMs,
+    () => {
+      timedOut = true;
+    },
+  );
+  if (text === undefined) return { ok: false, err: timedOut ? DRIVE_TIMEOUT : DRIVE_BRIDGE };
   return readDriveReply(text);
 }
 

@@ -14,6 +14,8 @@ import { registerSharedKey, sharedSetOf } from "../core/records/shared";
 import { isLargeKey, rawGet, rawSet } from "../core/store";
 import { ACTIVITY_NAME, PREFS_NAME, SLOT_NAMES, documentStoreKeys } from "./keys";
 import { syncSet } from "./syncMeta";
+// Every posting of a synchronised set stamps its records from the moment the sets are open.
+import "./sync/tracker";
 
 export const AUDIT_NAME = "acct.aud.v1";
 

@@ -54,9 +54,12 @@ describe("replace", () => {
     const outcome = await replaceAll(file, { now: 777 });
     expect(outcome).toEqual({ kind: "done", text: T.replaced });
     const stamps = currentStamps();
-    expect(stamps.rev["c-1"]).toBe(777);
-    expect(stamps.rev["e-1"]).toBe(777);
-    expect(stamps.tomb).toMatchObject({ "c-2": 777, "c-3": 777, "e-2": 777, "inv-1": 777 });
+    // One time for the whole restore, never below a time this device has already seen (the
+    // fixture's own postings were stamped by the real clock).
+    const at = stamps.rev["c-1"]!;
+    expect(at).toBeGreaterThanOrEqual(777);
+    expect(stamps.rev["e-1"]).toBe(at);
+    expect(stamps.tomb).toMatchObject({ "c-2": at, "c-3": at, "e-2": at, "inv-1": at });
     expect(stamps.tomb["c-1"]).toBeUndefined();
     expect(pointsOf(historySet.get()).map((p) => p.kind)).toEqual(["pre"]);
   });

@@ -3,6 +3,9 @@
 import type { Party } from "../accounts/records";
 import type { Slots } from "../accounts/parties";
 import { type Step, post } from "../core/records/recordSet";
+import { untracked } from "../core/records/postHook";
+import { nextStamp, readMeta, trackChanges } from "./sync/stamps";
+import { memberChanges } from "./sync/tracker";
 import { blobDel, blobPut, sizeEstimate, storageLimit } from "../core/store";
 import { AUDIT_NAME, normaliseSettings, partiesSet, readStored, setOf, writeRaw } from "./access";
 import { activityHandle, auditHandle } from "../core/activity/log";
@@ -294,14 +297,24 @@ export async function applyReplace(
   for (const name of syncedStoreNames()) collectIds(plan.values.get(name), after);
   collectIds(users, after);
   const on = syncIsOn();
+  const changes = steps.map((step) => {
+    const current = step.set.get();
+    return { set: step.set, before: current, after: step.change(current) };
+  });
   steps.push(
     syncSet.step((current) => {
-      const stamps = readStamps(current);
       // With sync off nothing else holds these records, so nothing needs stamping.
-      return on ? replaceStamps(stamps, before, after, now) : stamps;
+      if (!on) return current;
+      // The restored records are stamped as changed now, so they win over older edits
+      // elsewhere; the ids restored and the ids dropped are revived and tombstoned at the
+      // same time.
+      const meta = readMeta(current);
+      const at = nextStamp(meta, now);
+      const stamped = trackChanges(meta, memberChanges(changes), now) ?? meta;
+      return { ...replaceStamps(stamped, before, after, at), hi: Math.max(stamped.hi, at) };
     }),
   );
-  const refused = post(...steps);
+  const refused = untracked(() => post(...steps));
   if (refused) return refused;
   const audits = plan.values.get(AUDIT_NAME);
   if (Array.isArray(audits)) auditHandle().set(audits as never);

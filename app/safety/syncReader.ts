@@ -13,6 +13,16 @@ function num(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
+/** The members of a map of record ids that hold a time. */
+export function timeMap(value: unknown): Record<string, number> {
+  const out: Record<string, number> = {};
+  if (!isObject(value)) return out;
+  for (const [id, t] of Object.entries(value)) {
+    if (typeof t === "number" && Number.isFinite(t)) out[id] = t;
+  }
+  return out;
+}
+
 function text(value: unknown): string {
   return typeof value === "string" ? value : "";
 }
@@ -64,6 +74,10 @@ export type Snapshot = { readonly [K in SyncSetName]: readonly unknown[] } & {
   readonly tomb: Readonly<Record<string, number>>;
   readonly mod: number;
   readonly set: unknown;
+  /** Record stamps; absent in a file an older application wrote, which drops the member. */
+  readonly stamps?: Readonly<Record<string, number>>;
+  /** Revive times of records restored after they were deleted. */
+  readonly rev?: Readonly<Record<string, number>>;
 };
 
 const ONLY_ARRAYS: readonly SyncSetName[] = [
@@ -122,6 +136,8 @@ export function readSnapshot(
     }
     for (const name of ONLY_ARRAYS) if (Array.isArray(value[name])) sets[name] = value[name];
     if (isObject(value.tomb)) sets.tomb = value.tomb;
+    if (isObject(value.stamps)) sets.stamps = timeMap(value.stamps);
+    if (isObject(value.rev)) sets.rev = timeMap(value.rev);
     sets.mod = num(value.mod);
     sets.set = normaliseSettings(value.set);
     snapshot = sets as unknown as Snapshot;
@@ -191,12 +207,12 @@ function combined(localWins: boolean, list: "e" | "m"): Resolve {
   };
 }
 
-function byTime(list: unknown[], keep: number): unknown[] {
+export function byTime(list: unknown[], keep: number): unknown[] {
   const t = (r: unknown) => (isObject(r) ? num(r.t) : 0);
   return [...list].sort((a, b) => t(a) - t(b)).slice(-keep);
 }
 
-function mergeRates(
+export function mergeRates(
   local: readonly unknown[],
   other: readonly unknown[],
   localWins: boolean,

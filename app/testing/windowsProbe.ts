@@ -1,12 +1,14 @@
 // Browser tests only: a driver reaches one window of an engine, yet a later copy of the host
 // opens a second window in that engine. Every window answers orders over a channel of the
-// engine, so the driven window can have another one add a customer or read its customers.
+// engine, so the driven window can have another one add a customer, read its customers or say
+// whether it runs the synchronisation.
 import { flushAllCommitted } from "../core/store/engine";
+import { runsSchedule } from "../safety/sync/service";
 import { postingProbe } from "./storeDiagnostics";
 
 const CHANNEL = "kv-test-windows";
 
-type Order = "add" | "names";
+type Order = "add" | "names" | "runsSync";
 
 interface Message {
   /** A window announcing itself ("hello"), answering one ("here"), an order, or its answer. */
@@ -38,6 +40,7 @@ async function carryOut(order: Order | undefined, name: string | undefined): Pro
       .parties()
       .flat()
       .map((party) => party.name);
+  if (order === "runsSync") return runsSchedule();
   return `unknown order ${String(order)}`;
 }
 

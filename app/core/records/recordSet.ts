@@ -12,6 +12,7 @@ import {
   setConflictResolver,
   sizeEstimate,
 } from "../store";
+import { type SetChange, postHookStep } from "./postHook";
 
 /** A change's way of saying no: the Arabic reason, shown to the user. */
 export class Refusal {
@@ -203,6 +204,8 @@ export function post(...steps: readonly Step[]): string {
     if (result instanceof Refusal) return result.text;
     next.set(owner, result);
   }
+  const all = withHookStep(steps, next);
+  if (typeof all === "string") return all;
   const writes: KeyWrite[] = [];
   for (const [owner, value] of next) {
     const own = keyWrites(owner, value);
@@ -212,13 +215,33 @@ export function post(...steps: readonly Step[]): string {
   const failed = commit(writes);
   if (failed) return failed;
   const round = nextRound();
-  for (const step of steps) {
+  for (const step of all) {
     const owner = ownerOf(step.set);
     if (owner.handles.some((handle) => handle.large && !handle.usesLocalStorage())) {
       owner.pending.push({ round, change: step.change });
     }
   }
   return "";
+}
+
+/**
+ * Adds the post hook's step, computed from the sets this posting changes, to the next values.
+ * A hook whose own set has not loaded yet is left out rather than refusing the posting.
+ */
+function withHookStep(steps: readonly Step[], next: Map<Owner, unknown>): readonly Step[] | string {
+  const changes: SetChange[] = [];
+  for (const [owner, value] of next) {
+    const before = owner.set.get();
+    if (value !== before) changes.push({ set: owner.set, before, after: value });
+  }
+  const extra = postHookStep(changes);
+  if (!extra) return steps;
+  const owner = ownerOf(extra.set);
+  if (owner.handles.some((handle) => handle.writable())) return steps;
+  const result = extra.change(next.has(owner) ? next.get(owner) : owner.set.get());
+  if (result instanceof Refusal) return result.text;
+  next.set(owner, result);
+  return [...steps, extra];
 }
 
 /**

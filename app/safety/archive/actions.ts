@@ -3,6 +3,7 @@
 // as they were.
 import { registerStoreCheck } from "../../core/health/sources";
 import { post, refuse } from "../../core/records/recordSet";
+import { untracked } from "../../core/records/postHook";
 import { blobDel, blobGet, blobPut } from "../../core/store";
 import { recordId } from "../../core/values";
 import { partiesSet, readStored, setOf, storesReady } from "../access";
@@ -90,15 +91,18 @@ export async function runArchive(year: number, options: RunOptions = {}): Promis
       return RUN.blobFailed;
     }
     // Recomputed on the parties as they are when posting: a change made while the blob was
-    // being written would not be in the stored text, so it refuses instead.
-    const refused = post(
-      partiesSet.step((slots) => {
-        const again = archiveRun(slots, year, id, at);
-        if (!again.ok) return refuse(again.text);
-        if (JSON.stringify(again.text) !== text) return refuse(RUN.failed);
-        return again.slots;
-      }),
-      archSet().step((index) => [planned.block, ...(Array.isArray(index) ? index : [])]),
+    // being written would not be in the stored text, so it refuses instead. Archived entries
+    // move out of the working data without being deleted, so they leave no tombstones.
+    const refused = untracked(() =>
+      post(
+        partiesSet.step((slots) => {
+          const again = archiveRun(slots, year, id, at);
+          if (!again.ok) return refuse(again.text);
+          if (JSON.stringify(again.text) !== text) return refuse(RUN.failed);
+          return again.slots;
+        }),
+        archSet().step((index) => [planned.block, ...(Array.isArray(index) ? index : [])]),
+      ),
     );
     if (refused) {
       await blobDel(blobName);
@@ -120,16 +124,19 @@ export async function undoArchive(blockId: string): Promise<string> {
     const text = readArchiveText(await blobGet(ARCH_BLOB_PREFIX + block.id));
     if (!text) return AT.undoMissing;
     let count = 0;
-    const refused = post(
-      partiesSet.step((slots) => {
-        const result = archiveUndo(slots, block, text);
-        if (!result.ok) return refuse(result.text);
-        count = result.count;
-        return result.slots;
-      }),
-      archSet().step((index) =>
-        (Array.isArray(index) ? index : []).filter(
-          (b) => (b as { id?: unknown } | null)?.id !== block.id,
+    // Entries coming back from the archive were never deleted: nothing to stamp or revive.
+    const refused = untracked(() =>
+      post(
+        partiesSet.step((slots) => {
+          const result = archiveUndo(slots, block, text);
+          if (!result.ok) return refuse(result.text);
+          count = result.count;
+          return result.slots;
+        }),
+        archSet().step((index) =>
+          (Array.isArray(index) ? index : []).filter(
+            (b) => (b as { id?: unknown } | null)?.id !== block.id,
+          ),
         ),
       ),
     );

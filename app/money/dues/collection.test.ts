@@ -75,9 +75,21 @@ describe("collection date", () => {
   it.each<[string, CollTerms, Due[], string, string]>([
     ["the customer's own term", { per: { "c-1": 45 } }, [], "a", "15/1/2027"],
     ["a default other than 30", { def: 20 }, [], "a", "21/12/2026"],
-    ["a pending due to collect", {}, [pendingIn("3/1/2027"), pendingIn("7/1/2027")], "r", "3/1/2027"],
+    [
+      "a pending due to collect",
+      {},
+      [pendingIn("3/1/2027"), pendingIn("7/1/2027")],
+      "r",
+      "3/1/2027",
+    ],
     ["a due recorded by name", {}, [pendingIn("4/1/2027", " سعاد  محمود ")], "r", "4/1/2027"],
-    ["a date typed by hand over a due", { ov: { "c-1": "8/1/2027" } }, [pendingIn("3/1/2027")], "o", "8/1/2027"],
+    [
+      "a date typed by hand over a due",
+      { ov: { "c-1": "8/1/2027" } },
+      [pendingIn("3/1/2027")],
+      "o",
+      "8/1/2027",
+    ],
   ])("takes %s", (_, ct, dues, src, day) => {
     const date = collectionDate(owing, terms(ct), dues, NOW)!;
     expect([date.src, dayText(date.day)]).toEqual([src, day]);

@@ -242,7 +242,16 @@ describe("changes", () => {
     const read = readDues([
       null,
       { amt: 5 },
-      { id: "d-9", amt: "x", st: "d", extra: 1, log: [{ t: 1, k: "bad" }, { t: 2, k: "call" }] },
+      {
+        id: "d-9",
+        amt: "x",
+        st: "d",
+        extra: 1,
+        log: [
+          { t: 1, k: "bad" },
+          { t: 2, k: "call" },
+        ],
+      },
     ]);
     expect(read).toEqual([
       {

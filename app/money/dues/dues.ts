@@ -110,9 +110,7 @@ function readLog(value: unknown): ContactEvent[] | undefined {
     const t = finite(r.t);
     if (t === undefined || typeof r.k !== "string" || !KINDS.has(r.k)) continue;
     out.push(
-      typeof r.x === "string"
-        ? { t, k: r.k as ContactKind, x: r.x }
-        : { t, k: r.k as ContactKind },
+      typeof r.x === "string" ? { t, k: r.k as ContactKind, x: r.x } : { t, k: r.k as ContactKind },
     );
   }
   return out;
@@ -223,7 +221,11 @@ export function dueMessage(due: Due, name: string, tone: Tone, now: Date = new D
   if (due.dir === "out") {
     return [
       "السلام عليكم " + name + "،",
-      "بخصوص المبلغ " + amount + " المستحق لحضرتكم بتاريخ " + when(due) + "، هنرتب السداد في معاده بإذن الله.",
+      "بخصوص المبلغ " +
+        amount +
+        " المستحق لحضرتكم بتاريخ " +
+        when(due) +
+        "، هنرتب السداد في معاده بإذن الله.",
       "شكراً.",
     ].join("\n");
   }
@@ -413,7 +415,11 @@ export function instalmentDues(
 
 type DuesResult = readonly Due[] | string;
 
-function changeOne(dues: readonly Due[], id: string, change: (due: Due) => Due | string): DuesResult {
+function changeOne(
+  dues: readonly Due[],
+  id: string,
+  change: (due: Due) => Due | string,
+): DuesResult {
   const found = dues.find((d) => d.id === id);
   if (!found) return DUE_GONE;
   const next = change(found);

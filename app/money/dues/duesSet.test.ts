@@ -172,3 +172,20 @@ describe("ok marks follow the balance down", () => {
     expect(settingsSet.get()).toBe(settings);
   });
 });
+
+describe("an entry's appointment", () => {
+  it("is stored with the entry, and its phone fills only an empty party phone", async () => {
+    const { postEntry } = await import("../../accounts/ledgerPostings");
+    const entry = makeEntry({ id: "e-sale", d: "10/1/2027", t: "أرز", db: 900 });
+    const made = { ...singleDue(party(), form(), NOW)!, ref: "e-sale", note: "عن حركة: أرز" };
+    expect(postEntry(CUSTOMER, entry, { due: made, phone: "01011112222" })).toBe("");
+    expect(party().e.at(-1)!.id).toBe("e-sale");
+    expect(party().ph).toBe("01011112222");
+    expect(currentDues()).toEqual([made]);
+
+    const next = makeEntry({ id: "e-sale2", d: "10/1/2027", t: "سكر", db: 100 });
+    expect(postEntry(CUSTOMER, next, { due: { ...made, id: "d-2" }, phone: "0109" })).toBe("");
+    expect(party().ph).toBe("01011112222");
+    expect(currentDues().length).toBe(2);
+  });
+});

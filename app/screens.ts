@@ -18,6 +18,7 @@ import "./stock/SectionsSetting";
 import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";
 import "./money/ChequesScreen";
+import "./money/dues/DuesScreen";
 import "./core/users/UsersScreen";
 import "./core/users/SettingsSections";
 import "./safety/bin/BinScreen";

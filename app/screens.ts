@@ -19,6 +19,8 @@ import "./money/TreasuryScreen";
 import "./money/ExpensesScreen";
 import "./money/ChequesScreen";
 import "./money/dues/DuesScreen";
+import "./money/dues/CollectionScreen";
+import "./money/dues/alerts";
 import "./core/users/UsersScreen";
 import "./core/users/SettingsSections";
 import "./safety/bin/BinScreen";

@@ -19,6 +19,7 @@ import { useShell } from "../core/shell/context";
 import { registerScreen } from "../core/shell/screens";
 import { rawGet } from "../core/store/engine";
 import { Button, Callout, Card, cn } from "../core/ui";
+import { CollectionBanner, DueAlert } from "../money/dues/DashboardAlerts";
 import { readBoxes } from "../money/cash";
 import { cashSet } from "../money/cashSet";
 import { GO_FLAG } from "../safety/BackupScreen";
@@ -233,6 +234,7 @@ export function DashboardScreen() {
     <div className="flex flex-col gap-4" data-testid="dashboard">
       <Clock />
       <GlowBanner />
+      <DueAlert />
       {admin && backupDays > 3 && (
         <Banner
           title={backupText(backupDays)}
@@ -251,6 +253,7 @@ export function DashboardScreen() {
           onOpen={() => navigate(adminTarget)}
         />
       )}
+      <CollectionBanner />
       {allowed("dst") && (
         <Banner
           title="كشف المستحقات"

@@ -21,7 +21,7 @@ import {
 } from "./collection";
 import { TONES, readDues, timeSince, toneLabel } from "./dues";
 import { changeTerms, duesSet } from "./duesSet";
-import { useMinute } from "./DuesScreen";
+import { useMinute } from "./useMinute";
 import { ReminderCard, useTerms } from "./ReminderCard";
 
 const KIND_LABELS = { wa: "واتساب", call: "اتصال", ok: "تم التحصيل" } as const;

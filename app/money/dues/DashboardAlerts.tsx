@@ -9,7 +9,7 @@ import { reminderQueue } from "./collection";
 import { alertLines, needsRepeat, readDues } from "./dues";
 import { duesSet, numberSetting, repeatSet } from "./duesSet";
 import { dismissDueAlert, useDueAlertDismissed, useDueNow } from "./alerts";
-import { useMinute } from "./DuesScreen";
+import { useMinute } from "./useMinute";
 import { useTerms } from "./ReminderCard";
 
 export function DueAlert() {

@@ -1,7 +1,7 @@
 // "due": the appointments book. Header figures and filters, instalment plans, the list of
 // cards, a new due (single or instalments), the opened card with its contacts, postponing
 // and closing, and the reminder settings.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { balanceOf, balanceText } from "../../accounts/balance";
 import { currencySymbol } from "../../accounts/currency";
 import { allParties, customersOf, findParty, suppliersOf } from "../../accounts/parties";
@@ -81,6 +81,7 @@ import {
   repeatSet,
 } from "./duesSet";
 import { openLink } from "./links";
+import { useMinute } from "./useMinute";
 
 const STATE_CLASS: Record<string, string> = {
   done: "border-green-300 bg-green-50/40",
@@ -88,16 +89,6 @@ const STATE_CLASS: Record<string, string> = {
   today: "border-amber-300 bg-amber-50/50",
   soon: "border-sky-300",
 };
-
-/** The time, moved on every minute: labels like "النهاردة" and "متأخر" follow the clock. */
-export function useMinute(): number {
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    const timer = setInterval(() => setNow(Date.now()), 60_000);
-    return () => clearInterval(timer);
-  }, []);
-  return now;
-}
 
 function useParties(): readonly Party[] {
   return allParties(useRecordSet(partiesSet));

@@ -6,7 +6,7 @@ import { Button, Card, toast } from "../../core/ui";
 import { collectionDate, ledgerLines, reminderDue, withExcluded } from "./collection";
 import { readDues } from "./dues";
 import { changeTerms, duesSet } from "./duesSet";
-import { useMinute } from "./DuesScreen";
+import { useMinute } from "./useMinute";
 import { ReminderCard, useTerms } from "./ReminderCard";
 
 export function LedgerReminder({ party }: { party: Party }) {

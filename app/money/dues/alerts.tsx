@@ -11,7 +11,7 @@ import { toast } from "../../core/ui";
 import { dueNowList, readDues } from "./dues";
 import { duesSet, followOkMarks } from "./duesSet";
 import { beep } from "./links";
-import { useMinute } from "./DuesScreen";
+import { useMinute } from "./useMinute";
 
 // The dashboard alert's dismissal lasts until the application is reloaded.
 let dismissed = false;

@@ -77,7 +77,10 @@ function useOkMarksFollowBalances(): void {
   const slots = useRecordSet(partiesSet);
   const settings = useRecordSet(settingsSet);
   useEffect(() => {
-    toast(followOkMarks());
+    // Only a refusal is worth the toast; an empty one would wipe the message of the posting
+    // that changed the balances.
+    const err = followOkMarks();
+    if (err) toast(err);
   }, [slots, settings]);
 }
 

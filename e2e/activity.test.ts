@@ -67,8 +67,8 @@ describe("the activity screen", () => {
     await page.evaluate(() =>
       localStorage.setItem("kv.e2e.items.v1", JSON.stringify(["فاتورة 1", "فاتورة 2"])),
     );
-    await loadWithPlan(page, { deletion: "coll" });
-    await page.locator("[data-nav-link='coll']").click();
+    await loadWithPlan(page, { deletion: "asg" });
+    await page.locator("[data-nav-link='asg']").click();
     const dialog = page.getByRole("dialog");
     const reason = dialog.getByTestId("delete-reason");
     const confirm = dialog.getByTestId("delete-confirm");
@@ -106,7 +106,7 @@ describe("the activity screen", () => {
     await page.evaluate(() => (window as { __kvFlush?: () => Promise<boolean> }).__kvFlush?.());
 
     // After a reload both records are there.
-    await loadWithPlan(page, { deletion: "coll" });
+    await loadWithPlan(page, { deletion: "asg" });
     await page.locator("[data-nav-link='act']").click();
     const screen = page.getByTestId("activity-screen");
     await screen.getByTestId("chain-status").waitFor();

@@ -22,11 +22,11 @@ async function openStatement(local: Record<string, unknown> = {}): Promise<Page>
     (values) => {
       for (const [k, v] of Object.entries(values)) localStorage.setItem(k, JSON.stringify(v));
     },
-    { [PROBE]: { screens: ["coll"], party: DEMO }, ...local },
+    { [PROBE]: { screens: ["asg"], party: DEMO }, ...local },
   );
   await page.reload();
   await page.waitForSelector("html[data-ready='1']");
-  await page.locator("[data-nav-link='coll']").click();
+  await page.locator("[data-nav-link='asg']").click();
   await page.getByTestId("probe-stmt").click();
   await page.waitForSelector("[data-screen='stmt'] [data-testid='stmt-table']");
   return page;

@@ -35,6 +35,8 @@ import { INCIDENT_GONE_TEXT, deletedIncidentTexts, withoutIncident } from "./saf
 import { storageGuard } from "../core/store";
 import { appendCashEntry, findBox, ledgerCashEntry } from "../money/cash";
 import { boxesChange, cashSet, currentBoxes } from "../money/cashSet";
+import { type Due, readDues } from "../money/dues/dues";
+import { LOG_DUES, duesSet } from "../money/dues/duesSet";
 
 export interface EntryEdit extends EntryAmounts {
   readonly d: string;
@@ -60,6 +62,10 @@ export interface EntryItem {
 export interface EntryExtra {
   readonly item?: EntryItem;
   readonly boxId?: string;
+  /** A due the entry's appointment makes, stored with the entry. */
+  readonly due?: Due;
+  /** The appointment's phone; it fills the party's phone only when the party has none. */
+  readonly phone?: string;
 }
 
 /**
@@ -68,7 +74,7 @@ export interface EntryExtra {
  * stored without the others; the entry takes the box's branch.
  */
 export function postEntry(partyId: string, given: Entry, extra: EntryExtra = {}): string {
-  const { item, boxId = "" } = extra;
+  const { item, boxId = "", due, phone = "" } = extra;
   const entry = makeEntry(given);
   let posted = entry;
   let partyName = "";
@@ -81,10 +87,18 @@ export function postEntry(partyId: string, given: Entry, extra: EntryExtra = {})
         const party = findParty(slots, partyId);
         partyName = party?.name ?? "";
         cur = party?.cur ?? "";
-        return appendEntries(slots, partyId, [posted], storageGuard);
+        const appended = appendEntries(slots, partyId, [posted], storageGuard);
+        if (!appended.ok || !phone.trim() || party?.ph?.trim()) return appended;
+        return updateParty(
+          appended.slots,
+          partyId,
+          (p) => ({ ...p, ph: phone.trim() }),
+          storageGuard,
+        );
       }),
     ),
   ];
+  if (due) steps.push(duesSet.step((dues) => [...readDues(dues), due]));
   const goods = (entry.qi ?? 0) > 0 || (entry.qo ?? 0) > 0;
   if (item && item.name.trim() && goods) {
     steps.push(
@@ -112,6 +126,7 @@ export function postEntry(partyId: string, given: Entry, extra: EntryExtra = {})
   if (party) {
     log(postingActivityText(party, posted));
     if (item && item.name.trim() && goods) log(STOCK_SENTENCE);
+    if (due) log(LOG_DUES);
   }
   return "";
 }

@@ -106,6 +106,22 @@ describe("the balances report", () => {
     expect(collectionText(collectionDate(party, terms, asOf, NOW))).toBe(expected);
   });
 
+  it("takes the earliest pending due to collect over any term, marked as recorded", () => {
+    const party = parties()[0]!;
+    const asOf = dayOf(new Date(2026, 3, 30));
+    const due = { party: party.id, dir: "in", st: "p", due: "20/5/2026" };
+    const dues = [
+      { ...due, st: "d", due: "1/5/2026" },
+      { ...due, dir: "out", due: "2/5/2026" },
+      { ...due, party: "someone else", due: "3/5/2026" },
+      due,
+      { ...due, due: "25/5/2026" },
+    ];
+    expect(collectionText(collectionDate(party, { def: 10 }, asOf, NOW, dues))).toBe(
+      "20/5/2026 (مسجل)",
+    );
+  });
+
   it("has no collection date for a settled customer or a supplier", () => {
     const [, , sup] = parties();
     const settled = customer("x", "EGP", [debit("1/4/2026", 5), credit("2/4/2026", 5)]);

@@ -41,6 +41,8 @@ export interface ReportInputs {
   readonly base: string;
   /** Collection terms from the settings record. */
   readonly terms: CollectionTerms;
+  /** The appointments book, for recorded collection dates. */
+  readonly dues?: readonly PendingDue[];
   readonly now: Date;
 }
 
@@ -131,10 +133,31 @@ export function statusText(balance: number): string {
 
 export interface CollectionDate {
   readonly day: number;
-  /** "o" typed by hand, "a" from an agreed term, "e" an estimate from the default. */
-  readonly src: "o" | "a" | "e";
+  /** "o" typed by hand, "r" a recorded due, "a" from an agreed term, "e" an estimate. */
+  readonly src: "o" | "r" | "a" | "e";
   /** The typed text, for "o". */
   readonly typed?: string;
+}
+
+/** What the report needs of a due in the appointments book. */
+export interface PendingDue {
+  readonly party: string;
+  readonly dir: string;
+  readonly st: string;
+  readonly due: string;
+}
+
+/** The earliest readable date among the customer's pending dues to collect. */
+function earliestDue(party: Party, dues: readonly PendingDue[], now: Date): number | null {
+  const name = party.name.trim().replace(/\s+/g, " ");
+  let earliest: number | null = null;
+  for (const due of dues) {
+    if (due.st !== "p" || due.dir !== "in") continue;
+    if (due.party !== party.id && due.party.trim().replace(/\s+/g, " ") !== name) continue;
+    const day = readDueDate(due.due, now);
+    if (day !== null && (earliest === null || day < earliest)) earliest = day;
+  }
+  return earliest;
 }
 
 /**
@@ -146,6 +169,7 @@ export function collectionDate(
   terms: CollectionTerms,
   asOf: number,
   now: Date,
+  dues: readonly PendingDue[] = [],
 ): CollectionDate | null {
   if (isSupplier(party)) return null;
   if (!(sumBalance(entriesUpTo(party.e, asOf, now)) > 0)) return null;
@@ -154,6 +178,8 @@ export function collectionDate(
     const day = readDueDate(typed, now);
     if (day !== null) return { day, src: "o", typed: typed.trim() };
   }
+  const recorded = earliestDue(party, dues, now);
+  if (recorded !== null) return { day: recorded, src: "r" };
   let last: number | null = null;
   for (const entry of party.e) {
     if (!(entry.db > 0)) continue;
@@ -170,6 +196,7 @@ export function collectionDate(
 export function collectionText(date: CollectionDate | null): string {
   if (!date) return "-";
   if (date.src === "o") return (date.typed ?? dayText(date.day)) + " (معدّل)";
+  if (date.src === "r") return dayText(date.day) + " (مسجل)";
   return dayText(date.day) + (date.src === "e" ? " (تقديري)" : "");
 }
 
@@ -194,7 +221,9 @@ export function balancesReport(inputs: ReportInputs, asOfTyped: string): Section
         signedMoneyText(balance),
         statusText(balance),
       ];
-      if (!supplier) row.push(collectionText(collectionDate(party, terms, asOf, now)));
+      if (!supplier) {
+        row.push(collectionText(collectionDate(party, terms, asOf, now, inputs.dues)));
+      }
       row.push(signedMoneyText(converted));
       rows.push(row);
     }

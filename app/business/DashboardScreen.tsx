@@ -23,6 +23,7 @@ import { Button, Callout, Card, cn } from "../core/ui";
 import { currencySymbol } from "../accounts/currency";
 import { readCheques } from "../money/cheques";
 import { chequesSet } from "../money/chequesSet";
+import { CollectionBanner, DueAlert } from "../money/dues/DashboardAlerts";
 import { readBoxes } from "../money/cash";
 import { docsSet } from "../safety/bin/binSets";
 import { cashSet } from "../money/cashSet";
@@ -234,6 +235,7 @@ export function DashboardScreen() {
     <div className="flex flex-col gap-4" data-testid="dashboard">
       <ClockWidget place="top" />
       <GlowBanner />
+      <DueAlert />
       {admin && backupDays > 3 && (
         <Banner
           title={backupText(backupDays)}
@@ -248,6 +250,7 @@ export function DashboardScreen() {
           onOpen={() => navigate(adminTarget)}
         />
       )}
+      <CollectionBanner />
       {allowed("dst") && (
         <Banner
           title="كشف المستحقات"

@@ -6,6 +6,7 @@ import { Button, Card, Field, TextInput } from "../../core/ui";
 import { PARTY_REPORTS, partyReport, takesDate, type PartyReportKind } from "../partyReports";
 import { ReportCard } from "./ReportView";
 import { useReportInputs } from "./useReportInputs";
+import { TermsPanel } from "../../money/dues/TermsPanel";
 
 export function ReportsScreen() {
   const inputs = useReportInputs();
@@ -42,6 +43,7 @@ export function ReportsScreen() {
           </div>
         )}
       </Card>
+      {kind === "bal" && <TermsPanel />}
       <ReportCard report={report} />
     </div>
   );

@@ -10,19 +10,23 @@ import { readTerms } from "../reliability";
 import { effectiveBaseCurrency } from "../settings";
 import { useParties } from "../screens/useParties";
 import { useSettings } from "../useSettings";
+import { readDues } from "../../money/dues/dues";
+import { duesSet } from "../../money/dues/duesSet";
 
 export function useReportInputs(): ReportInputs {
   const { parties } = useParties();
   const [settings] = useSettings();
   const storedRates = useRecordSet(ratesSet);
+  const storedDues = useRecordSet(duesSet);
   return useMemo(
     () => ({
       parties,
       rate: latestRate(readRateRecords(storedRates)),
       base: effectiveBaseCurrency(settings),
       terms: readTerms(settings.ct),
+      dues: readDues(storedDues),
       now: new Date(),
     }),
-    [parties, storedRates, settings],
+    [parties, storedRates, settings, storedDues],
   );
 }

@@ -1,10 +1,12 @@
 import { registerScreen } from "../../core/shell/screens";
 import { DeleteAllCustomers } from "../../safety/DeleteAllCustomers";
 import { PartyListScreen } from "./PartyListScreen";
+import { CollectionBanner } from "../../money/dues/DashboardAlerts";
 
 export function CustomersScreen() {
   return (
     <>
+      <CollectionBanner />
       <PartyListScreen kind="customer" />
       <DeleteAllCustomers />
     </>

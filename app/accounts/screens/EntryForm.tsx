@@ -23,6 +23,12 @@ import { ItemNameField } from "../../stock/ItemNameField";
 import type { EntryExtra, EntryItem } from "../ledgerPostings";
 import { readBoxes } from "../../money/cash";
 import { cashSet } from "../../money/cashSet";
+import {
+  APPOINTMENT_OFF,
+  AppointmentWidget,
+  appointmentDue,
+  appointmentValid,
+} from "../../money/dues/appointment";
 
 interface Draft {
   readonly type: EntryType;
@@ -61,6 +67,7 @@ export function EntryForm({
   onPost: (entry: Entry, extra: EntryExtra) => string;
 }) {
   const [draft, setDraft] = useState(() => freshDraft(party));
+  const [appointment, setAppointment] = useState(APPOINTMENT_OFF);
   const boxes = readBoxes(useRecordSet(cashSet)).filter((box) => box.cur === party.cur);
   const set = (change: Partial<Draft>) => setDraft((d) => ({ ...d, ...change }));
   const items = itemsOf(useRecordSet(stockSet));
@@ -91,13 +98,30 @@ export function EntryForm({
   };
   const goods = isGoodsType(draft.type);
   const amount = entryFormAmount(values);
+  const canAdd = canAddEntry(values) && (!goods || appointmentValid(appointment));
   const add = () => {
-    if (!canAddEntry(values)) return;
+    if (!canAdd) return;
     // A refused posting keeps everything typed; the message is in the toast.
     const entry = entryFromForm(values);
     const boxId = !goods && boxes.some((box) => box.id === draft.box) ? draft.box : "";
-    if (onPost(entry, { item: goods ? stockItem : undefined, boxId }) === "") {
+    const due = goods
+      ? appointmentDue(appointment, {
+          party: party.id,
+          dir: entry.db > 0 ? "in" : "out",
+          amt: amount,
+          cur: party.cur,
+          note: "عن حركة: " + entry.t,
+          ref: entry.id,
+        })
+      : null;
+    const extra = {
+      item: goods ? stockItem : undefined,
+      boxId,
+      ...(due ? { due, phone: appointment.phone } : {}),
+    };
+    if (onPost(entry, extra) === "") {
       setDraft(freshDraft(party));
+      setAppointment(APPOINTMENT_OFF);
     }
   };
   return (
@@ -245,11 +269,21 @@ export function EntryForm({
           )}
         </div>
       )}
+      {goods && (
+        <AppointmentWidget
+          value={appointment}
+          onChange={setAppointment}
+          defaultAmount={amount}
+          partyPhone={party.ph}
+          dir={draft.type === "sale" ? "in" : "out"}
+          cur={party.cur}
+        />
+      )}
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl bg-page px-4 py-3">
         <span className="num font-semibold text-ink" data-testid="entry-amount-line">
           {amountLine(draft.type, amount, party.cur)}
         </span>
-        <Button type="submit" variant="primary" disabled={!canAddEntry(values)}>
+        <Button type="submit" variant="primary" disabled={!canAdd}>
           إضافة الحركة
         </Button>
       </div>

@@ -29,6 +29,7 @@ import { DeletionPrompt, type DeletionRequest } from "./DeletionPrompt";
 import { EditEntryDialog } from "./EditEntryDialog";
 import { EntryForm } from "./EntryForm";
 import { PendingCheques } from "../../money/PendingCheques";
+import { LedgerReminder } from "../../money/dues/LedgerReminder";
 import { PartyChooser } from "./PartyChooser";
 import { PartyDetailsCard } from "./PartyDetailsCard";
 import { selectParty, useSelectedPartyId } from "../selection";
@@ -325,6 +326,7 @@ export function LedgerScreen() {
       <LedgerHeader party={party} parties={parties} />
       <EntriesTable party={party} onEdit={setEditing} onDelete={askDeleteEntry} />
       <PendingCheques party={party} />
+      <LedgerReminder party={party} />
       <NewEntry key={party.id} party={party} actions={actions} />
       <PartyDetailsCard party={party} actions={actions} />
       {can("del") && (

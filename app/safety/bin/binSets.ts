@@ -7,6 +7,7 @@ import { allParties } from "../../accounts/parties";
 import { dealsSet } from "../../business/dealsSet";
 import { cashSet } from "../../money/cashSet";
 import { chequesSet } from "../../money/chequesSet";
+import { duesSet } from "../../money/dues/duesSet";
 import { stockSet } from "../../stock/stockSet";
 import type { PriceLists, Rec, Snapshot, WithEntries, WithMoves } from "./bin";
 
@@ -15,12 +16,11 @@ export const BIN_KEY = "acct.bin.v1";
 export const binSet = registerSharedKey<unknown>(BIN_KEY, []);
 export const docsSet = registerSharedKey<unknown>("acct.docs.v1", []);
 export const shipsSet = registerSharedKey<unknown>("acct.ship.v1", []);
-export const duesSet = registerSharedKey<unknown>("acct.due.v1", []);
 export const ordersSet = registerSharedKey<unknown>("acct.ord.v1", []);
 export const consignmentsSet = registerSharedKey<unknown>("acct.csg.v1", []);
 export const priceListsSet = registerSharedKey<unknown>("acct.pl.v1", { lists: [], px: {} });
 
-export { cashSet, chequesSet, dealsSet, partiesSet, stockSet };
+export { cashSet, chequesSet, dealsSet, duesSet, partiesSet, stockSet };
 
 /** The sets a snapshot is made of; the bin works only once all of them have loaded. */
 export const watchedSets = [

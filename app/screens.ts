@@ -16,6 +16,7 @@ import "./accounts/CountLine";
 import "./stock/StockScreen";
 import "./stock/SectionsSetting";
 import "./money/TreasuryScreen";
+import "./money/documents/look/BrandSection";
 import "./money/ExpensesScreen";
 import "./money/ChequesScreen";
 import "./core/users/UsersScreen";

@@ -55,7 +55,7 @@ export function CompanySection() {
 
   const line = companyLine(withCompany(settings, draft));
   return (
-    <Card title="بيانات الشركة" hint="بتظهر في الكشوف والتقارير والفواتير.">
+    <Card title="بيانات الشركة" hint="الاسم والبيانات دي بتظهر في أعلى كشوف الحساب والتقارير وعند الطباعة.">
       <form
         className="grid gap-3 sm:grid-cols-2"
         onSubmit={(event) => {

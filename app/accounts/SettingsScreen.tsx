@@ -1,5 +1,6 @@
 // The settings screen "set": every registered settings section in its order. Modules add
 // their own sections through registerSettingsSection.
+import { useIdentity } from "../core/brand";
 import { registerScreen } from "../core/shell/screens";
 import { cn } from "../core/ui/cn";
 import { CompanySection } from "./CompanySection";
@@ -20,8 +21,13 @@ export function SettingsScreen() {
   );
 }
 
+/** The company's own details step aside once the copy carries a brand name. */
+function CompanyWhileUnbranded() {
+  return useIdentity().brandName ? null : <CompanySection />;
+}
+
 registerSettingsSection({ id: "currencies", order: 10, wide: true, Component: CurrencySection });
 registerSettingsSection({ id: "general", order: 20, Component: GeneralSettingsSection });
 registerSettingsSection({ id: "data", order: 30, Component: DataCheckSection });
-registerSettingsSection({ id: "company", order: 40, wide: true, Component: CompanySection });
+registerSettingsSection({ id: "company", order: 40, wide: true, Component: CompanyWhileUnbranded });
 registerScreen("set", SettingsScreen);

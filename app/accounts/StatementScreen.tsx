@@ -1,7 +1,7 @@
 // The statement screen (stmt): a thin view over the statement logic. Its inputs live here
 // and start fresh every time the screen opens; only the goods-valuation mode is stored.
 import { useMemo, useState } from "react";
-import { PRODUCT_NAME } from "../core/shell/product";
+import { useIdentity } from "../core/brand";
 import { Button, Card, Check, Field, TextInput } from "../core/ui";
 import type { BrandIdentity } from "../export/document-painter";
 import { saveFile, printPage } from "../export/handover";
@@ -135,8 +135,17 @@ export function StatementScreen(props: StatementScreenProps) {
   const now = useMemo(() => props.now ?? new Date(), [props.now]);
 
   const branches = useMemo(() => settingsBranches(settings), [settings]);
-  const identity = useMemo(() => statementIdentity(settings, PRODUCT_NAME), [settings]);
-  const brand = props.brand ?? statementBrand(identity);
+  const printed = useIdentity();
+  const identity = useMemo(
+    () => ({
+      ...statementIdentity(settings, printed.displayName),
+      ...(printed.brandName ? { companyName: "" } : {}),
+      companyLine: printed.companyLine,
+      note: printed.note,
+    }),
+    [settings, printed],
+  );
+  const brand = props.brand ?? statementBrand(identity, printed.logo);
   const statement = useMemo(
     () => (party ? buildStatement({ party, from, to, branch, now }) : null),
     [party, from, to, branch, now],

@@ -2,19 +2,11 @@
 // function that receives the current record and returns the new one.
 import { useCallback, useMemo } from "react";
 import { registerSharedKey, useRecordSet } from "../core/records/shared";
-import { registerBrandSource } from "../core/brand";
-import { PRODUCT_NAME } from "../core/shell/product";
+import { registerCompanySource } from "../core/brand";
 import { registerMainScreenHook } from "../core/shell/mainScreenParts";
 import { toast } from "../core/ui/toast";
 import { applyCurrencies } from "./currency";
-import {
-  DEFAULT_SETTINGS,
-  SETTINGS_KEY,
-  companyLine,
-  companyNote,
-  normaliseSettings,
-  type Settings,
-} from "./settings";
+import { DEFAULT_SETTINGS, SETTINGS_KEY, normaliseSettings, type Settings } from "./settings";
 
 export type SettingsUpdate = (change: (current: Settings) => Settings) => void;
 
@@ -45,12 +37,14 @@ function useAppliedCurrencies(): void {
 
 registerMainScreenHook(useAppliedCurrencies);
 
-registerBrandSource(() => {
-  const settings = normaliseSettings(settingsSet.get());
-  return {
-    name: String(settings.co.name ?? "").trim() || PRODUCT_NAME,
-    line: companyLine(settings),
-    note: companyNote(settings),
-    logo: "",
-  };
-});
+// The printed identity takes the company details from here; the brand record fills the rest.
+let lastStored: unknown = undefined;
+let lastCompany = DEFAULT_SETTINGS.co;
+registerCompanySource(() => {
+  const stored = settingsSet.get();
+  if (stored !== lastStored) {
+    lastStored = stored;
+    lastCompany = normaliseSettings(stored).co;
+  }
+  return lastCompany;
+}, settingsSet.subscribe);

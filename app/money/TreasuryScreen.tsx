@@ -105,6 +105,7 @@ import {
   sheetWorkbookRows,
 } from "./cashSheet";
 import { currentBrand } from "../core/brand";
+import { DocumentReconciliation } from "./documents/look/DocumentReconciliation";
 import { paintDocument } from "../export/document-painter";
 import { printPage, shareFile } from "../export/handover";
 import { sharePdf } from "../export/pdf-share";
@@ -132,6 +133,7 @@ const TAB_LABELS: Readonly<Record<Tab, string>> = {
 function offeredTabs(): Tab[] {
   const tabs: Tab[] = ["ov", "sh", "mov"];
   if (can("cash")) tabs.push("acc");
+  if (can("docs")) tabs.push("rec");
   return tabs;
 }
 
@@ -1411,6 +1413,7 @@ function Treasury({ start }: { start: Tab }) {
       {current === "sh" && <StatementSheet boxes={boxes} />}
       {current === "mov" && <Movements boxes={boxes} />}
       {current === "acc" && <Accounts boxes={boxes} />}
+      {current === "rec" && <DocumentReconciliation />}
     </div>
   );
 }

@@ -53,7 +53,7 @@ function Choices<T extends string>({
   );
 }
 
-function ZoomControl() {
+export function ZoomControl() {
   const [zoom, setZoom] = useState(() => readZoom(rawGet(ZOOM_KEY)));
   const set = (next: number) => {
     if (saveZoom(next)) setZoom(next);

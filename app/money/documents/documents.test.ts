@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { runDeletion } from "../../core/activity/deletion";
 import { activityHandle, resetActivityLog, startActivityLog } from "../../core/activity/log";
 import { reopenRecordSets } from "../../core/records/recordSet";
 import { localStorageLimit, sizeEstimate, storageGuard } from "../../core/store";
@@ -30,7 +29,7 @@ import {
   withLineName,
 } from "./editor";
 import { currentDocs, docsSet, nextDocumentNumber, seqSet } from "./docsSet";
-import { documentDeletion, issueDocument, postingDate } from "./post";
+import { deleteDocument, issueDocument, postingDate } from "./post";
 import type { DocumentRecord } from "./record";
 import { computeDocTotals, effectivePaid } from "./totals";
 
@@ -97,7 +96,7 @@ function save(form: DocForm): DocumentRecord {
 }
 
 async function remove(doc: DocumentRecord): Promise<void> {
-  const result = await runDeletion(documentDeletion(doc), "اتسجلت غلط");
+  const result = await deleteDocument(doc, "اتسجلت غلط");
   expect(result).toEqual({ done: true, message: "" });
 }
 
@@ -225,6 +224,21 @@ describe("the sales invoice round trip", () => {
     expect(binSet.apply(() => [])).toBe("");
     expect(currentDocs()).toEqual([]);
     expect(nextDocumentNumber("inv")).toBe("ف-0003");
+  });
+
+  it("the item an invoice opened comes back with it from the bin", async () => {
+    startBinCapture();
+    await Promise.resolve();
+    compareNow();
+    const sami = addPartyNow(newCustomer("سامي", "EGP"));
+    const doc = save(invoiceForm(sami.id, ""));
+    await remove(doc);
+    compareNow();
+    expect(item("أرز")).toBeUndefined();
+    expect(binEntries(binSet.get()).map((e) => e.kind)).toEqual(["doc"]);
+    expect(restoreEntry(binEntries(binSet.get())[0]!.id)).toBe("");
+    expect(item("أرز")!.m.map((m) => m.id)).toEqual(["mv-" + doc.id + "-0"]);
+    expect(balanceOf(party(sami.id))).toBe(63.99);
   });
 });
 

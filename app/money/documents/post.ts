@@ -2,7 +2,7 @@
 // party's entries, the stock moves, the cash entry, the due, the number and the document
 // itself; a refusal of any of them leaves all of them as they were, so no document is ever
 // kept with entries, moves or a cash entry missing.
-import type { Deletion } from "../../core/activity/deletion";
+import { type Deletion, type DeletionResult, runDeletion } from "../../core/activity/deletion";
 import { log } from "../../core/activity/log";
 import { currentUser } from "../../core/permissions";
 import { type Step, post, refuse } from "../../core/records/recordSet";
@@ -388,4 +388,9 @@ export function documentDeletion(doc: DocumentRecord): Deletion {
       return post(...steps);
     },
   };
+}
+
+/** Deletes a document with the reason the user typed, through the one deletion flow. */
+export function deleteDocument(doc: DocumentRecord, reason: string): Promise<DeletionResult> {
+  return runDeletion(documentDeletion(doc), reason);
 }

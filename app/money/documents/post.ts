@@ -7,7 +7,16 @@ import { log } from "../../core/activity/log";
 import { currentUser } from "../../core/permissions";
 import { type Step, post, refuse } from "../../core/records/recordSet";
 import { storageGuard } from "../../core/store";
-import { latinDigits, moneyText, readDueDate, recordId, todayDate } from "../../core/values";
+import {
+  latinDigits,
+  moneyText,
+  readDueDate,
+  recordId,
+  round2,
+  todayDate,
+} from "../../core/values";
+import { balanceOf } from "../../accounts/balance";
+import { balanceChange } from "./totals";
 import { PARTY_GONE_TEXT, findParty, updateParty } from "../../accounts/parties";
 import { partiesSet } from "../../accounts/partiesSet";
 import type { Entry, Party } from "../../accounts/records";
@@ -223,7 +232,7 @@ export function issueDocument(
 ): IssueResult {
   const at = now.getTime();
   const kind = draft.kind;
-  if (kind !== "pay" && kind !== "qt" && !draft.pid) return { err: NO_PARTY, doc: null };
+  if (kind !== "pay" && !draft.pid) return { err: NO_PARTY, doc: null };
   if (kind !== "qt" && !(draft.total > 0)) return { err: NOTHING_TO_ISSUE, doc: null };
   const id = recordId("doc", at);
   const no = nextDocumentNumber(kind);
@@ -254,6 +263,9 @@ export function issueDocument(
       partiesSet.step((slots) => {
         const party = findParty(slots, draft.pid);
         if (!party) return refuse(PARTY_GONE_TEXT);
+        // The balances are the party's as the posting finds it, not as the form last saw it.
+        const bb = balanceOf(party);
+        doc = { ...doc, bb, ba: round2(bb + balanceChange(kind, draft.total, draft.paid)) };
         const phone = appointment?.ph?.trim() && !party.ph ? { ph: appointment.ph.trim() } : {};
         if (!entries.length && !phone.ph) return slots;
         const change = updateParty(

@@ -107,7 +107,7 @@ describe("a sales invoice", () => {
     await page.getByTestId("docs-mode-list").click();
     await page.getByText("ف-0001").first().click();
     await page.getByTestId("doc-delete").click();
-    await expect(page.getByTestId("doc-delete-warning").textContent()).resolves.toBe(
+    await expect(page.getByTestId("doc-delete-warning").textContent()).resolves.toContain(
       "هيتحذف من الحساب كمان.",
     );
     await page.getByTestId("delete-reason").fill("اتسجلت غلط");

@@ -56,10 +56,11 @@ export function DocumentForm({ form, onChange, onIssued, appointment }: Document
   const stock = useRecordSet(stockSet);
   const cash = useRecordSet(cashSet);
   const settings = useRecordSet(settingsSet);
+  const mayParties = can("parties");
+  const mayDel = can("del");
   const ctx = useMemo(
-    () =>
-      editorContext({ slots, stock, cash, settings }, { parties: can("parties"), del: can("del") }),
-    [slots, stock, cash, settings],
+    () => editorContext({ slots, stock, cash, settings }, { parties: mayParties, del: mayDel }),
+    [slots, stock, cash, settings, mayParties, mayDel],
   );
   const view = editorView(form, ctx);
   const [section, setSection] = useState("");

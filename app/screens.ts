@@ -39,3 +39,4 @@ import "./money/documents/searchGroup";
 import "./core/search/FindScreen";
 import "./core/appearance/ThemeScreen";
 import "./safety/BackupScreen";
+import "./safety/AdminScreen";

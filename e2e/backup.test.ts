@@ -126,4 +126,21 @@ describe("backup and restore", () => {
     await restoreOnFreshProfile(fresh, file.text, "abc123");
     await expectRestored(fresh);
   });
+
+  it("the administration tile tells the backup's age and makes one with a press", async () => {
+    const page = await first.newPage();
+    await openApp(page);
+    await openScreen(page, "adm");
+    await expect(page.getByTestId("adm-backup-status").textContent()).resolves.toBe(
+      "لسه ما عملتش نسخة ملف. اعمل واحدة دلوقتي",
+    );
+    const download = page.waitForEvent("download");
+    await page.getByRole("button", { name: "اعمل نسخة احتياطية دلوقتي" }).click();
+    await download;
+    await page.waitForSelector("[data-screen='backup']");
+    await openScreen(page, "adm");
+    await expect(page.getByTestId("adm-backup-status").textContent()).resolves.toBe(
+      "آخر نسخة ملف: النهاردة",
+    );
+  });
 });

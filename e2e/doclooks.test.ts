@@ -265,6 +265,8 @@ describe("a stored invoice on paper", () => {
   let page: Page;
   beforeAll(async () => {
     page = await seeded();
+    // Tall enough that the whole paper is on screen for its pictures.
+    await page.setViewportSize({ width: 1280, height: 1500 });
   });
 
   it("in English with the modern look: English labels, left to right, numbers on the far side", async () => {
@@ -327,6 +329,24 @@ describe("a stored invoice on paper", () => {
     await page.screenshot({ path: SHOTS + "doclooks-view.png", fullPage: true });
   });
 
+  it("prints the paper alone: pickers and buttons hidden, no shadow, the receipt 80 mm wide", async () => {
+    await page.getByTestId("tpl-compact").click();
+    await page.emulateMedia({ media: "print" });
+    try {
+      await expect(page.getByTestId("doc-looks").isVisible()).resolves.toBe(false);
+      await expect(page.getByTestId("doc-actions").isVisible()).resolves.toBe(false);
+      const look = await paper(page).evaluate((el) => {
+        const style = getComputedStyle(el);
+        return { shadow: style.boxShadow, width: el.getBoundingClientRect().width };
+      });
+      expect(look.shadow).toBe("none");
+      // 80 mm at 96 pixels to the inch.
+      expect(Math.round(look.width)).toBe(302);
+    } finally {
+      await page.emulateMedia({ media: "screen" });
+    }
+  });
+
   it("the PDF opens in poppler, shows the logo, and its code reads back the reference text", async () => {
     const base64 = await page.evaluate(() => window.__kvDoc.pdf("doc-inv", "en"));
     const pdf = join(dir, "invoice.pdf");
@@ -340,6 +360,15 @@ describe("a stored invoice on paper", () => {
       .toString()
       .trim();
     expect(code).toBe(`${BRAND} | #ف-0001 | 5/3/2026 | 172.13 EGP | سامي`);
+
+    // Sharing in a plain browser hands the same PDF over as a download named after the invoice.
+    const download = page.waitForEvent("download");
+    await page.getByTestId("doc-share-pdf").click();
+    const file = await download;
+    expect(file.suggestedFilename()).toMatch(/^فاتورة-ف-0001-سامي-\d\d-\d\d-\d{4}\.pdf$/);
+    const shared = join(dir, "shared.pdf");
+    await file.saveAs(shared);
+    expect(execFileSync("pdfinfo", [shared]).toString()).toMatch(/Pages:\s+1/);
 
     // The logo's red and blue halves are painted in the heading of the page.
     const ppm = execFileSync("pdftoppm", ["-r", "30", "-singlefile", pdf], { maxBuffer: 1 << 24 });

@@ -44,6 +44,15 @@ describe("English mode", () => {
     await expect(root.getAttribute("dir")).resolves.toBe("ltr");
     await expect(root.getAttribute("data-lang")).resolves.toBe("en");
 
+    // The dashboard dates in English and names the party as typed.
+    await openScreen(page, "dash");
+    await expect
+      .poll(() => page.getByTestId("dash-date").textContent())
+      .toMatch(/^[A-Z][a-z]+day,? \d{1,2} [A-Z][a-z]+$/);
+    await expect(
+      page.getByTestId("dash-debt").locator("[data-nolang]").textContent(),
+    ).resolves.toBe("مورد");
+
     await openScreen(page, "supp");
     await page.getByTestId("party-row").filter({ hasText: "مورد" }).click();
     await page.waitForSelector("[data-screen='ledger'] [data-testid='entry-text-cell']");
@@ -75,6 +84,14 @@ describe("dark mode and a custom colour", () => {
     const page = await browser.newPage();
     await openApp(page);
     await openScreen(page, "thm");
+    // One of the palettes beyond the base one, picked from the screen's list.
+    await page
+      .getByRole("group", { name: "الموضوعات" })
+      .getByRole("button", { name: "أزرق المحيط" })
+      .click();
+    await expect.poll(() => rootVar(page, "--kv-green")).toBe("#0b4f6c");
+    await expect(rootVar(page, "--kv-gold")).resolves.toBe("#f4a259");
+
     await page.getByTestId("custom-main").fill("#123456");
     await page
       .getByRole("group", { name: "الوضع الليلي" })

@@ -55,10 +55,39 @@ const SUPPLIER = {
   e: [entry("e-5", daysAgo(3), 0, 300)],
 };
 
+// Two sales invoices of today and a purchase: the period panel and the last documents.
+const invoice = (no: string, kind: string, total: number, lines: object[]) => ({
+  id: "doc-" + no,
+  kind,
+  no,
+  d: daysAgo(0),
+  pid: "c-recent",
+  pn: "مصطفى الدمنهوري",
+  cur: "EGP",
+  lines,
+  disc: 0,
+  vr: 0,
+  paid: 0,
+  note: "",
+  total,
+  eids: [],
+  bb: 0,
+  ba: 0,
+});
+const DOCS = [
+  invoice("ف-0001", "inv", 120, [{ n: "أرز", q: 3, p: 40 }]),
+  invoice("ش-0001", "pinv", 500, [{ n: "سكر", q: 20, p: 25 }]),
+  invoice("ف-0002", "inv", 90, [{ n: "شاي", q: 1, p: 90 }]),
+];
+
 async function seeded(): Promise<Page> {
   const page = await browser.newPage();
   await openApp(page);
-  await writeKeys(page, { "acct.slot1.v1": [RECENT, LATE], "acct.slot2.v1": [SUPPLIER] });
+  await writeKeys(page, {
+    "acct.slot1.v1": [RECENT, LATE],
+    "acct.slot2.v1": [SUPPLIER],
+    "acct.docs.v1": DOCS,
+  });
   await page.reload();
   await page.waitForSelector("html[data-ready='1']");
   return page;
@@ -84,6 +113,17 @@ describe("the dashboard and the party reports", () => {
     expect(await page.getByTestId("dash-top-customers").textContent()).toContain(
       "متأخر أكتر من 30 يوم: 200 ج",
     );
+    // This month's sales, the best sellers and the newest document first.
+    expect(await page.getByTestId("dash-sales").textContent()).toBe("210 ج");
+    expect(await page.getByTestId("dash-top-items").textContent()).toMatch(/أرز.*120 ج.*شاي.*90 ج/);
+    const recent = await page.getByTestId("dash-recent").locator("li").allTextContents();
+    expect(recent).toHaveLength(3);
+    expect(recent[0]).toContain("ف-0002");
+    expect(recent[1]).toContain("ش-0001");
+    expect(recent[2]).toContain("ف-0001");
+    if (process.env.KELVORA_SHOTS) {
+      await page.screenshot({ path: process.env.KELVORA_SHOTS + "/dashboard.png", fullPage: true });
+    }
 
     await page.locator("[data-nav-link='rep']").first().click();
     await page.getByTestId("report-kind-age").click();
@@ -111,6 +151,7 @@ describe("the dashboard and the party reports", () => {
     await page.waitForSelector("[data-screen='dash'] [data-testid='dashboard']");
     expect(await page.getByTestId("dash-net").textContent()).toBe("••••");
     expect(await page.getByTestId("dash-currencies").textContent()).not.toMatch(/\d/);
+    expect(await page.getByTestId("dash-sales").textContent()).toBe("••••");
   });
 
   it("shows the lateness badge and the ageing summary on the customer list", async () => {

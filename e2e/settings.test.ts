@@ -420,7 +420,9 @@ describe("general settings", () => {
     await expect
       .poll(async () => (await storedSettings(page)).co)
       .toEqual({ name: "شركة الأمل", phone: "01001234567", addr: "", tax: "", note: "" });
-    await page.getByLabel("الرقم الضريبي / السجل التجاري").fill("123-456");
+    // The brand section asks for a tax number too; this one is the company's.
+    const company = page.locator("[data-section='company']");
+    await company.getByLabel("الرقم الضريبي / السجل التجاري").fill("123-456");
     await page.getByRole("button", { name: "حفظ بيانات الشركة" }).click();
     await expect.poll(() => page.getByTestId("flash").textContent()).toBe("تم حفظ بيانات الشركة");
     expect((await storedSettings(page)).co).toMatchObject({ tax: "123-456" });

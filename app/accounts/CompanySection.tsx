@@ -55,7 +55,10 @@ export function CompanySection() {
 
   const line = companyLine(withCompany(settings, draft));
   return (
-    <Card title="بيانات الشركة" hint="الاسم والبيانات دي بتظهر في أعلى كشوف الحساب والتقارير وعند الطباعة.">
+    <Card
+      title="بيانات الشركة"
+      hint="الاسم والبيانات دي بتظهر في أعلى كشوف الحساب والتقارير وعند الطباعة."
+    >
       <form
         className="grid gap-3 sm:grid-cols-2"
         onSubmit={(event) => {

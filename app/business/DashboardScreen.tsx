@@ -1,7 +1,7 @@
 // The dashboard "dash": where the business stands, what needs attention today, and one-touch
 // shortcuts. Everything is computed from the other owners' records while it is drawn; money
 // is masked for users who may not see the parties.
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import { latestRate } from "../accounts/rates";
 import { ratesSet } from "../accounts/ratesSet";
 import { readRateRecords } from "../accounts/ratesView";
@@ -10,6 +10,7 @@ import { useParties } from "../accounts/screens/useParties";
 import { selectParty } from "../accounts/selection";
 import { effectiveBaseCurrency, overdueDays } from "../accounts/settings";
 import { useSettings } from "../accounts/useSettings";
+import { interfaceLocale } from "../core/appearance/locale";
 import { GlowBanner } from "../core/appearance/ThemeScreen";
 import { PREFS_KEY, readPrefs } from "../core/appearance/theme";
 import { lastScanSet, lastScan } from "../core/health/run";
@@ -19,9 +20,13 @@ import { useShell } from "../core/shell/context";
 import { registerScreen } from "../core/shell/screens";
 import { rawGet } from "../core/store/engine";
 import { Button, Callout, Card, cn } from "../core/ui";
+import { currencySymbol } from "../accounts/currency";
+import { readCheques } from "../money/cheques";
+import { chequesSet } from "../money/chequesSet";
 import { readBoxes } from "../money/cash";
+import { docsSet } from "../safety/bin/binSets";
 import { cashSet } from "../money/cashSet";
-import { GO_FLAG } from "../safety/BackupScreen";
+import { openBackupNow } from "../safety/BackupScreen";
 import { daysSinceFile, metaSet, readMeta } from "../safety/points";
 import { itemsOf } from "../stock/items";
 import { stockSet } from "../stock/stockSet";
@@ -37,7 +42,6 @@ import {
   dateLine,
   egpNeedsRate,
   greeting,
-  hijriDate,
   lowStock,
   lowStockText,
   netPosition,
@@ -50,32 +54,8 @@ import {
   topDebts,
   type TopDebt,
 } from "./dashboard";
-
-function Clock() {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const timer = window.setInterval(() => setNow(new Date()), 1000);
-    return () => window.clearInterval(timer);
-  }, []);
-  const time = now.toLocaleTimeString("ar-EG-u-nu-latn", { hour: "2-digit", minute: "2-digit" });
-  return (
-    <div
-      className="flex items-center justify-between rounded-2xl border border-line bg-card px-5 py-3"
-      data-testid="dash-clock"
-    >
-      <span className="num text-2xl font-bold text-ink">{time}</span>
-      <span className="text-sm text-mute">
-        {now.toLocaleDateString("ar-EG-u-nu-latn", {
-          day: "numeric",
-          month: "long",
-          year: "numeric",
-        })}
-        {" · "}
-        {hijriDate(now)}
-      </span>
-    </div>
-  );
-}
+import { ClockWidget, PeriodPanel, RecentDocuments } from "./DashboardPanels";
+import { chequeAlert, chequeAlertLine, countableDocuments } from "./period";
 
 function backupText(days: number): string {
   return days >= 999 ? "لسه ما عملتش نسخة احتياطية" : `عدّى ${days} يوم من آخر نسخة احتياطية`;
@@ -146,6 +126,10 @@ export function DashboardScreen() {
   const topCustomers = useMemo(() => topDebts(customers, rate, base), [customers, rate, base]);
   const topSuppliers = useMemo(() => topDebts(suppliers, rate, base), [suppliers, rate, base]);
   const low = useMemo(() => lowStock(items), [items]);
+  const storedDocs = useRecordSet(docsSet);
+  const docs = useMemo(() => countableDocuments(storedDocs), [storedDocs]);
+  const storedCheques = useRecordSet(chequesSet);
+  const cheques = useMemo(() => chequeAlert(readCheques(storedCheques), now), [storedCheques, now]);
   const branchList = useMemo(() => branchLines(branches(settings), boxes), [settings, boxes]);
   const tiles = dashboardTiles(readPrefs(rawGet(PREFS_KEY)).tl, allowed);
   const counts = useMemo(
@@ -163,7 +147,7 @@ export function DashboardScreen() {
   const admin = user?.role === "admin" || !user;
   const backupDays = daysSinceFile(readMeta(backupMeta), now.getTime());
   const findings = lastScan().n;
-  const adminTarget = ["usr", "backup", "sync", "hc"].find(allowed);
+  const adminTarget = ["adm", "usr", "backup", "sync", "hc"].find(allowed);
 
   const debtList = (list: readonly TopDebt[]) =>
     list.length === 0 ? (
@@ -179,7 +163,9 @@ export function DashboardScreen() {
               data-testid="dash-debt"
             >
               <span>
-                <span className="block font-semibold">{debt.party.name}</span>
+                <span className="block font-semibold" data-nolang>
+                  {debt.party.name}
+                </span>
                 <span className="text-sm text-mute">
                   {money ? overdueLine(debt, od, debt.party.cur) : MASK}
                 </span>
@@ -229,19 +215,30 @@ export function DashboardScreen() {
     );
   }
 
+  if (cheques) {
+    alerts.push(
+      <li key="chq">
+        <button type="button" className="text-start" onClick={() => open("chq")}>
+          <span className="font-semibold">{`شيكات مستحقة أو متأخرة (${cheques.count})`}</span>
+          <span className="num block text-sm">
+            {money
+              ? cheques.first.map((c) => chequeAlertLine(c, currencySymbol)).join(" | ")
+              : MASK}
+          </span>
+        </button>
+      </li>,
+    );
+  }
+
   return (
     <div className="flex flex-col gap-4" data-testid="dashboard">
-      <Clock />
+      <ClockWidget place="top" />
       <GlowBanner />
       {admin && backupDays > 3 && (
         <Banner
           title={backupText(backupDays)}
           text="دوس هنا وبيطلعلك ملف النسخة فورا"
-          onOpen={() => {
-            // The backup screen starts saving at once when it finds this one-shot flag.
-            sessionStorage.setItem(GO_FLAG, "1");
-            navigate("backup");
-          }}
+          onOpen={() => openBackupNow(navigate)}
         />
       )}
       {admin && adminTarget && (
@@ -276,7 +273,7 @@ export function DashboardScreen() {
       <Card>
         <div className="flex flex-wrap items-baseline justify-between gap-2">
           <span className="text-sm text-mute" data-testid="dash-date">
-            {dateLine(now, "ar-EG-u-nu-latn")}
+            {dateLine(now, interfaceLocale())}
           </span>
           <span className="font-semibold">{greeting(user?.name)}</span>
         </div>
@@ -326,17 +323,23 @@ export function DashboardScreen() {
         <Chip label="صنف في المخزن" value={String(items.length)} tone="" />
       </div>
 
+      <PeriodPanel
+        docs={docs}
+        money={money}
+        lowCount={low.length}
+        onLow={allowed("inv") ? () => navigate("inv") : undefined}
+        rate={rate}
+        base={base}
+        now={now}
+      />
+
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
+        <RecentDocuments docs={docs} money={money} />
         <Panel title="تقارير بضغطة">
           <div className="flex flex-wrap gap-2">
             {allowed("dst") && <Button onClick={() => navigate("dst")}>كشف المستحقات</Button>}
             {allowed("inv") && <Button onClick={() => navigate("inv")}>المخزون</Button>}
             {allowed("rep") && <Button onClick={() => navigate("rep")}>كل التقارير</Button>}
-            {allowed("inv") && (
-              <Button onClick={() => navigate("inv")} data-testid="dash-low">
-                {`أصناف تحت الحد الأدنى (${low.length})`}
-              </Button>
-            )}
           </div>
           <p className="mt-2 text-sm text-mute">
             كل تقرير بيطلع بضغطة ويتصدّر PDF أو إكسل من شاشته.
@@ -387,6 +390,7 @@ export function DashboardScreen() {
           {debtList(topSuppliers)}
         </Panel>
       </div>
+      <ClockWidget place="bottom" />
     </div>
   );
 }

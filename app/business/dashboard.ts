@@ -300,9 +300,10 @@ export function dateLine(now: Date, locale: string): string {
   );
 }
 
-/** The Hijri date in Arabic, e.g. "٢٣ ذو القعدة ١٤٤٧ هـ". */
-export function hijriDate(now: Date): string {
-  return new Intl.DateTimeFormat("ar-EG-u-ca-islamic-umalqura-nu-latn", {
+/** The Hijri date, e.g. "23 ذو القعدة 1447 هـ" in Arabic. */
+export function hijriDate(now: Date, locale: string): string {
+  return new Intl.DateTimeFormat(locale, {
+    calendar: "islamic-umalqura",
     day: "numeric",
     month: "long",
     year: "numeric",

@@ -117,7 +117,13 @@ describe("paintDocumentPages", () => {
       "a loaded logo",
       { width: 260, height: 130 } as LoadedImage,
       [{ kind: "image", x: 910, y: 80, w: 260 }],
-      1000,
+      880,
+    ],
+    [
+      "a wide logo, fitted",
+      { width: 420, height: 140 } as LoadedImage,
+      [{ kind: "image", x: 870, y: 95, w: 300 }],
+      840,
     ],
     ["a failed logo", null, [], 1170],
   ] as const)("places the business name beside %s", async (_label, logo, images, nameX) => {

@@ -78,6 +78,8 @@ const LIMIT = H - 120;
 const GREEN = "#0b4f3c";
 const GOLD = "#c9a227";
 const RULE = "#e4e2da";
+const LOGO_W = 300;
+const LOGO_H = 130;
 
 type Align = "right" | "left" | "center";
 interface TextStyle {
@@ -148,9 +150,12 @@ class DocumentPainter {
     const v = this.v;
     let nameEdge = RIGHT;
     if (this.logo) {
-      const lw = (this.logo.width * 130) / this.logo.height;
-      this.ctx.drawImage(this.logo, this.left(RIGHT - lw, RIGHT), v, lw, 130);
-      nameEdge = RIGHT - 170;
+      // A wide logo is fitted into its box and the name stands clear of it.
+      const scale = Math.min(LOGO_H / this.logo.height, LOGO_W / this.logo.width);
+      const lw = this.logo.width * scale;
+      const lh = this.logo.height * scale;
+      this.ctx.drawImage(this.logo, this.left(RIGHT - lw, RIGHT), v + (LOGO_H - lh) / 2, lw, lh);
+      nameEdge = RIGHT - lw - 30;
     }
     this.text(this.businessName, nameEdge, v + 55, { size: 38, bold: true, color: GREEN });
     if (this.doc.brand === undefined && this.brand.line) {

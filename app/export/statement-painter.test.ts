@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { signedMoneyText } from "../core/values";
 import type { BrandIdentity } from "./document-painter";
+import type { LoadedImage } from "./page-kit";
 import type { HandoverEnv } from "./handover";
 import { paintAndSharePdf } from "./pdf-share";
 import {
@@ -135,6 +136,16 @@ describe("paintStatementPages", () => {
     ).toBeDefined();
     // Quantity balance total 40 − 15, bold in the totals row (row numbers are not bold).
     expect(texts(last).some((d) => d.s === "25" && d.font?.startsWith("bold"))).toBe(true);
+  });
+
+  it("fits a wide logo into the room before the business name", async () => {
+    const env = recordingEnv({ width: 420, height: 140 } as LoadedImage);
+    await paintStatementPages(statement(moneyRows(3)), EGP, { ...BRAND, logo: "logo.png" }, env);
+    const ctx = env.contexts[0]!;
+    const [image] = ctx.drawn.filter((d) => d.kind === "image");
+    const name = textAt(ctx, BRAND.name)!;
+    // The name is right-aligned at its x and runs leftwards: the logo must lie right of it.
+    expect(image!.x).toBeGreaterThan(name.x!);
   });
 
   it("writes quantities with three decimals and totals them without float noise", async () => {

@@ -140,8 +140,11 @@ function header(
   const right = out.width - 70;
   let edge = right;
   if (logo) {
-    const lw = (logo.width * logoH) / logo.height;
-    out.ctx.drawImage(logo, right - lw, top, lw, logoH);
+    // A wide logo is fitted into the room before the name, never under it.
+    const scale = Math.min(logoH / logo.height, (gap - 30) / logo.width);
+    const lw = logo.width * scale;
+    const lh = logo.height * scale;
+    out.ctx.drawImage(logo, right - lw, top + (logoH - lh) / 2, lw, lh);
     edge = right - gap;
   }
   out.text(brand.name, edge, top + 45, nameSize, { bold: true, color: GREEN });

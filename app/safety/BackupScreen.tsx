@@ -39,6 +39,12 @@ import { syncIsOn } from "./syncMeta";
 import { T } from "./texts";
 
 export const GO_FLAG = "kv.bk.go";
+
+/** Opens the backup screen ready to save: it starts saving at once when it finds the flag. */
+export function openBackupNow(navigate: (id: string) => void): void {
+  sessionStorage.setItem(GO_FLAG, "1");
+  navigate("backup");
+}
 const NO_COPY = 'النسخ كنص مش متاح مع وجود أرشيف، استخدم "عمل نسخة احتياطية الآن" (ملف).';
 
 interface Pending {

@@ -1,4 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { LANG_KEY } from "../appearance/language";
+import { MemoryStorage } from "../store/test-env";
 import type { AuditRecord } from "./audit";
 import type { ActivityRecord } from "./chain";
 import {
@@ -156,6 +158,19 @@ describe("dayGroups", () => {
       ["الأحد، 1 مارس 2026", ["a-2", "a-1"]],
     ]);
     expect(rowLine(groups[1]!.rows[1]!)).toBe("09:00 ص · منى · دخول وخروج");
+  });
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it("writes its dates and times in English when the interface is English", () => {
+    const storage = new MemoryStorage();
+    storage.setItem(LANG_KEY, JSON.stringify({ app: "en" }));
+    vi.stubGlobal("localStorage", storage);
+    const groups = dayGroups(rows);
+    expect(groups.map((g) => g.heading)).toEqual(["Monday, 2 March 2026", "Sunday, 1 March 2026"]);
+    expect(rowLine(groups[1]!.rows[1]!)).toBe("09:00 · منى · دخول وخروج");
   });
 });
 

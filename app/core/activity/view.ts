@@ -1,5 +1,6 @@
 // What the activity and audit screens show, computed without React: the chain status line,
 // the merged list with categories, counters, filters, day groups and paging.
+import { interfaceLocale } from "../appearance/locale";
 import { searchKey } from "../values";
 import { type AuditRecord, auditKindLabel } from "./audit";
 import type { ActivityRecord, ChainReport } from "./chain";
@@ -182,10 +183,8 @@ function dayOf(t: number): string {
   return `${date.getFullYear()}-${date.getMonth() + 1}-${date.getDate()}`;
 }
 
-const ARABIC_LOCALE = "ar-EG-u-nu-latn";
-
 /** "الخميس، 1 يناير 2026" in the interface language. */
-export function dayHeading(t: number, locale: string = ARABIC_LOCALE): string {
+export function dayHeading(t: number, locale: string = interfaceLocale()): string {
   return new Intl.DateTimeFormat(locale, {
     weekday: "long",
     day: "numeric",
@@ -194,14 +193,14 @@ export function dayHeading(t: number, locale: string = ARABIC_LOCALE): string {
   }).format(new Date(t));
 }
 
-export function timeText(t: number, locale: string = ARABIC_LOCALE): string {
+export function timeText(t: number, locale: string = interfaceLocale()): string {
   return new Intl.DateTimeFormat(locale, { hour: "2-digit", minute: "2-digit" }).format(
     new Date(t),
   );
 }
 
 /** Consecutive rows (already newest first) under one heading per local day. */
-export function dayGroups(rows: readonly LogRow[], locale: string = ARABIC_LOCALE): DayGroup[] {
+export function dayGroups(rows: readonly LogRow[], locale: string = interfaceLocale()): DayGroup[] {
   const groups: { day: string; heading: string; rows: LogRow[] }[] = [];
   for (const r of rows) {
     const day = dayOf(r.t);
@@ -213,7 +212,7 @@ export function dayGroups(rows: readonly LogRow[], locale: string = ARABIC_LOCAL
 }
 
 /** The line under a sentence: time · user · category. */
-export function rowLine(r: LogRow, locale: string = ARABIC_LOCALE): string {
+export function rowLine(r: LogRow, locale: string = interfaceLocale()): string {
   return [timeText(r.t, locale), r.who, categoryLabel(r.category)].join(" · ");
 }
 
@@ -248,7 +247,7 @@ export function filterAudits(
 }
 
 /** The card's second line: kind label, local date and time, and " · " + who when known. */
-export function auditCardLine(r: AuditRecord, locale: string = ARABIC_LOCALE): string {
+export function auditCardLine(r: AuditRecord, locale: string = interfaceLocale()): string {
   const when = new Intl.DateTimeFormat(locale, {
     year: "numeric",
     month: "numeric",

@@ -55,5 +55,12 @@ describe("the English dictionary", () => {
     expect(translate("0 ج")).toBe("0 EGP");
     expect(translate("5 د.ك عليه")).toBe("5 KWD due from them");
     expect(translate("٣ حركة، حساب بالجنيه")).toBe("3 entries, account in EGP");
+    // Lines the code assembles from several phrases: no short pattern may swallow them whole.
+    expect(translate("شيك 12 - استحقاق 5/3/2026 - معلّق - يستحق خلال 3 يوم")).toBe(
+      "Cheque 12 - due 5/3/2026 - Pending - due within 3 days",
+    );
+    expect(translate("الإجمالي (الكمية × السعر): 0 ج، يُسجّل دائن (له)")).toBe(
+      "Total (quantity × price): 0 EGP, recorded as credit (owed to them)",
+    );
   });
 });

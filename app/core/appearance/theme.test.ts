@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_PREFS, mix, readPrefs, themeColours } from "./theme";
+import { DEFAULT_PREFS, THEMES, mix, readPrefs, themeColours } from "./theme";
 
 describe("reading the appearance preferences", () => {
   it.each<[string | null, object]>([
@@ -15,6 +15,8 @@ describe("reading the appearance preferences", () => {
       { ...DEFAULT_PREFS, off: { pos: true }, fnt: "k", bar: ["home", "pos"] },
     ],
     [JSON.stringify({ bar: ["home", 3], fnt: "z" }), DEFAULT_PREFS],
+    [JSON.stringify({ theme: "ocean" }), { ...DEFAULT_PREFS, theme: "ocean" }],
+    [JSON.stringify({ theme: "custom" }), { ...DEFAULT_PREFS, theme: "custom" }],
   ])("reads %s field by field", (text, expected) => {
     expect(readPrefs(text)).toEqual(expected);
   });
@@ -48,4 +50,41 @@ describe("theme colours", () => {
     expect(themeColours({ ...DEFAULT_PREFS, look: "glow" }, false)).toBeNull();
     expect(themeColours({ ...DEFAULT_PREFS, look: "glow", theme: "navy" }, false)).not.toBeNull();
   });
+});
+
+/** WCAG relative luminance of "#rrggbb". */
+function luminance(hex: string): number {
+  const [r, g, b] = [1, 3, 5].map((i) => {
+    const c = parseInt(hex.slice(i, i + 2), 16) / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r! + 0.7152 * g! + 0.0722 * b!;
+}
+
+describe("the palettes", () => {
+  const palettes = Object.entries(THEMES);
+
+  it("offers about sixty, each with its own Arabic name", () => {
+    expect(palettes.length).toBeGreaterThanOrEqual(55);
+    const names = palettes.map(([, p]) => p.name);
+    expect(new Set(names).size).toBe(names.length);
+    expect(names.filter((n) => !/^[\u0600-\u06FF ()]+$/.test(n))).toEqual([]);
+  });
+
+  it.each(palettes)(
+    "%s has valid colours, a darker dark main and white text readable on it",
+    (key, p) => {
+      for (const colour of [p.g, p.gd, p.gl, p.au, p.al]) expect(colour).toMatch(/^#[0-9a-f]{6}$/);
+      expect(luminance(p.gd)).toBeLessThan(luminance(p.g));
+      expect(luminance(p.gl)).toBeGreaterThan(luminance(p.g));
+      // Buttons and the header write white on the main colour.
+      expect(1.05 / (luminance(p.g) + 0.05)).toBeGreaterThanOrEqual(4.5);
+      expect(themeColours({ ...DEFAULT_PREFS, theme: key }, false)).toMatchObject({
+        "--kv-green": p.g,
+        "--kv-green-d": p.gd,
+        "--kv-green-l": p.gl,
+        "--kv-gold": p.au,
+      });
+    },
+  );
 });

@@ -1,4 +1,5 @@
 // The health screen's list of errors the shell captured.
+import { interfaceLocale } from "../appearance/locale";
 import { useShell } from "../shell/context";
 import { Button } from "../ui/Button";
 import { Card } from "../ui/Card";
@@ -6,7 +7,7 @@ import { Card } from "../ui/Card";
 const SHOWN = 15;
 
 function localTime(t: number): string {
-  return new Date(t).toLocaleString("ar-EG-u-nu-latn", {
+  return new Date(t).toLocaleString(interfaceLocale(), {
     dateStyle: "short",
     timeStyle: "medium",
   });

@@ -1,6 +1,7 @@
 // The health screen "hc": the data checks on demand with their findings, the state of the
 // stored data, the repair log with undo, and the errors the shell captured.
 import { useState, useSyncExternalStore } from "react";
+import { interfaceLocale } from "../appearance/locale";
 import { useRecordSet } from "../records/shared";
 import { useNavigate } from "../shell/context";
 import { registerMainScreenHook } from "../shell/mainScreenParts";
@@ -37,7 +38,7 @@ export const STORE_LINE = "سلامة التخزين:";
 const SHOWN_REPAIRS = 5;
 
 function timeText(t: number): string {
-  return new Date(t).toLocaleString("ar-EG-u-nu-latn", { dateStyle: "short", timeStyle: "short" });
+  return new Date(t).toLocaleString(interfaceLocale(), { dateStyle: "short", timeStyle: "short" });
 }
 
 function FindingCard({ finding }: { finding: Finding }) {

@@ -16,47 +16,56 @@ interface ChartProps {
 
 const plain = (value: number) => value.toLocaleString("en-US", { maximumFractionDigits: 2 });
 
-/** Small bar chart; bars read right to left like the labels. Negative values hang below
- * the base line in the accent colour. */
+/** Small bar chart at a fixed height, as wide as its box; bars read right to left like the
+ * labels. Negative values hang below the base line in the accent colour. */
 export function BarChart({ data, height = 140, className, format = plain, title }: ChartProps) {
-  const width = Math.max(1, data.length) * 28;
   const top = Math.max(0, ...data.map((d) => d.value));
   const bottom = Math.min(0, ...data.map((d) => d.value));
   const span = top - bottom || 1;
-  const base = (top / span) * (height - 18);
   return (
-    <figure className={cn("w-full", className)}>
-      <svg
-        viewBox={`0 0 ${width} ${height}`}
-        className="h-auto w-full"
-        role="img"
-        aria-label={title ?? "رسم بياني"}
-        preserveAspectRatio="none"
-      >
+    <figure className={cn("w-full", className)} role="img" aria-label={title ?? "رسم بياني"}>
+      <div className="flex items-stretch gap-1.5" style={{ height }}>
         {data.map((point, i) => {
-          const x = width - (i + 1) * 28 + 5;
-          const size = (Math.abs(point.value) / span) * (height - 18);
-          const y = point.value >= 0 ? base - size : base;
           return (
-            <g key={`${point.label}-${i}`}>
-              <rect
-                x={x}
-                y={y}
-                width={18}
-                height={Math.max(size, 1)}
-                rx={3}
-                fill={point.value >= 0 ? "var(--kv-green)" : "var(--kv-gold)"}
+            <div
+              key={`${point.label}-${i}`}
+              className="flex flex-1 flex-col"
+              title={`${point.label}: ${format(point.value)}`}
+            >
+              <div
+                className="flex flex-col justify-end"
+                style={{ flexBasis: `${(top / span) * 100}%` }}
               >
-                <title>{`${point.label}: ${format(point.value)}`}</title>
-              </rect>
-              <text x={x + 9} y={height - 3} textAnchor="middle" fontSize={9} fill="var(--kv-mute)">
-                {point.label}
-              </text>
-            </g>
+                {point.value >= 0 && (
+                  <div
+                    className="mx-auto w-full max-w-10 rounded-t bg-kv"
+                    style={{ height: `${top > 0 ? (point.value / top) * 100 : 0}%` }}
+                  />
+                )}
+              </div>
+              <div className="border-t border-line" />
+              <div
+                className="flex flex-col justify-start"
+                style={{ flexBasis: `${(-bottom / span) * 100}%` }}
+              >
+                {point.value < 0 && (
+                  <div
+                    className="mx-auto w-full max-w-10 rounded-b bg-gold"
+                    style={{ height: `${(point.value / bottom) * 100}%` }}
+                  />
+                )}
+              </div>
+            </div>
           );
         })}
-        <line x1={0} x2={width} y1={base} y2={base} stroke="var(--kv-line)" />
-      </svg>
+      </div>
+      <div className="mt-1 flex gap-1.5">
+        {data.map((point, i) => (
+          <span key={`${point.label}-${i}`} className="num flex-1 text-center text-xs text-mute">
+            {point.label}
+          </span>
+        ))}
+      </div>
     </figure>
   );
 }

@@ -106,6 +106,7 @@ import {
 } from "./cashSheet";
 import { currentBrand } from "../core/brand";
 import { DocumentReconciliation } from "./documents/look/DocumentReconciliation";
+import { Documents, VOUCHER_MODES } from "./documents/DocumentsScreen";
 import { paintDocument } from "../export/document-painter";
 import { printPage, shareFile } from "../export/handover";
 import { sharePdf } from "../export/pdf-share";
@@ -131,7 +132,9 @@ const TAB_LABELS: Readonly<Record<Tab, string>> = {
  * editor's and register's; they are offered once those exist.
  */
 function offeredTabs(): Tab[] {
-  const tabs: Tab[] = ["ov", "sh", "mov"];
+  const tabs: Tab[] = ["ov", "sh"];
+  if (can("docs")) tabs.push("vch");
+  tabs.push("mov");
   if (can("cash")) tabs.push("acc");
   if (can("docs")) tabs.push("rec");
   return tabs;
@@ -1413,6 +1416,7 @@ function Treasury({ start }: { start: Tab }) {
       {current === "sh" && <StatementSheet boxes={boxes} />}
       {current === "mov" && <Movements boxes={boxes} />}
       {current === "acc" && <Accounts boxes={boxes} />}
+      {current === "vch" && <Documents modes={VOUCHER_MODES} />}
       {current === "rec" && <DocumentReconciliation />}
     </div>
   );
@@ -1422,7 +1426,7 @@ export function CashScreen() {
   return <Treasury start="ov" />;
 }
 
-/** "tre" opens on the vouchers tab; until that tab is offered it falls back to the overview. */
+/** "tre" opens on the vouchers tab; without the documents permission, on the overview. */
 export function TreScreen() {
   return <Treasury start="vch" />;
 }

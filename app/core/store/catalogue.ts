@@ -167,6 +167,12 @@ export const STORE_KEYS = {
     owner: "money/dues",
     contents: "reminder hour of day",
   },
+  "acct.seq.v1": {
+    medium: "ls",
+    def: { value: {} },
+    owner: "money/documents",
+    contents: "highest number ever used per numbered kind",
+  },
   "acct.batch.v1": {
     medium: "ls",
     def: { value: {} },

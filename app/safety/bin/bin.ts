@@ -150,6 +150,7 @@ export interface CaptureContext {
 export function capture(before: Snapshot, after: Snapshot, context: CaptureContext): BinEntry[] {
   const found: { kind: BinKind; label: string; p: Record<string, unknown> }[] = [];
   const covered = new Set<string>();
+  const takenItems = new Set<string>();
   const partiesBefore = byId(before.parties);
   const partiesAfter = byId(after.parties);
   const itemsAfter = byId(after.items);
@@ -181,6 +182,11 @@ export function capture(before: Snapshot, after: Snapshot, context: CaptureConte
     const prefix = "mv-" + doc.id + "-";
     const mv = movesWhere((id) => id.startsWith(prefix));
     p.mv = mv;
+    // Items the document opened leave with it; they come back with it, not as items apart.
+    const nit = Array.isArray(doc.nit) ? (doc.nit as unknown[]) : [];
+    const gone = removed(before.items, after.items).filter((item) => nit.includes(item.id));
+    if (gone.length) p.it = gone.map((item) => ({ ...item, m: [] }));
+    for (const item of gone) takenItems.add(item.id);
     for (const entry of es) covered.add(entry.id);
     for (const ref of mv) covered.add(ref.m.id);
     const title = DOC_TITLES[text(doc.kind)] ?? text(doc.kind);
@@ -223,6 +229,7 @@ export function capture(before: Snapshot, after: Snapshot, context: CaptureConte
 
   // 4. Items, with their moves; 5. moves removed from items that are still there.
   for (const item of removed(before.items, after.items)) {
+    if (takenItems.has(item.id)) continue;
     const moves = subs(item, "m");
     for (const move of moves) covered.add(move.id);
     found.push({

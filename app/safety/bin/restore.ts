@@ -107,10 +107,10 @@ function entriesInto(
   return change.ok ? change.slots : refuse(RESTORE_FULL);
 }
 
-function addTo(set: typeof docsSet, record: Rec): Step {
+function addTo(set: typeof docsSet, ...records: Rec[]): Step {
   return set.step((list) => {
     const current = recordsOf(list);
-    const after = withMissing(current, [record]);
+    const after = withMissing(current, records);
     return after === current ? list : after;
   });
 }
@@ -175,6 +175,8 @@ function planOf(entry: BinEntry): Plan | string {
         steps.push(cashSet.step(boxEntryChange(boxId, cashEntry, false)));
         ids.push(cashEntry.id);
       }
+      const items = recs(p.it);
+      if (items.length) steps.push(addTo(stockSet, ...items));
       steps.push(stockSet.step(movesChange(refs)), addTo(docsSet, doc));
       noteMoves();
       break;

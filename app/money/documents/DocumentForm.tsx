@@ -1,13 +1,13 @@
 // The document editor's form: draws the editor's plain values and feeds typing back. Every
 // rule (what shows, what saves, what is issued) lives in editor.ts.
-import { useMemo, useState, type ReactNode } from "react";
+import { useMemo, useState } from "react";
 import { partiesSet } from "../../accounts/partiesSet";
 import { settingsSet } from "../../accounts/useSettings";
 import { can, useCurrentUser } from "../../core/permissions";
 import { useRecordSet } from "../../core/records/shared";
 import { Button, Callout, Card, Field, NumberInput, Select, TextInput, cn } from "../../core/ui";
 import { toast } from "../../core/ui/toast";
-import { todayDate } from "../../core/values";
+import { round2, todayDate } from "../../core/values";
 import { itemsOf } from "../../stock/items";
 import { stockSet } from "../../stock/stockSet";
 import { cashSet } from "../cashSet";
@@ -27,6 +27,7 @@ import {
   RECIPIENT_LABEL,
   REMOVE_LINE,
   STOCK_PICKER,
+  appointmentInput,
   draftOf,
   editorView,
   withLineField,
@@ -38,19 +39,18 @@ import {
 } from "./editor";
 import { issueDocument } from "./post";
 import type { DocumentRecord } from "./record";
+import { APPOINTMENT_OFF, AppointmentWidget } from "../dues/appointment";
 
 export interface DocumentFormProps {
   form: DocForm;
   onChange: (form: DocForm) => void;
   /** Called with the stored document; the caller shows it and clears the form. */
   onIssued: (doc: DocumentRecord) => void;
-  /** The appointment widget, drawn when the editor offers one. */
-  appointment?: (form: DocForm, onChange: (form: DocForm) => void, due: number) => ReactNode;
 }
 
 const NO_SECTION = "بدون قسم";
 
-export function DocumentForm({ form, onChange, onIssued, appointment }: DocumentFormProps) {
+export function DocumentForm({ form, onChange, onIssued }: DocumentFormProps) {
   useCurrentUser();
   const slots = useRecordSet(partiesSet);
   const stock = useRecordSet(stockSet);
@@ -361,7 +361,16 @@ export function DocumentForm({ form, onChange, onIssued, appointment }: Document
             </Field>
           )}
           {view.noBoxText && <p data-testid="doc-no-box">{view.noBoxText}</p>}
-          {view.showAppointment && appointment?.(form, onChange, view.total - view.paid)}
+          {view.showAppointment && (
+            <AppointmentWidget
+              value={form.appointment?.widget ?? APPOINTMENT_OFF}
+              onChange={(widget) => set({ appointment: appointmentInput(widget) })}
+              defaultAmount={round2(view.total - view.paid)}
+              partyPhone={view.party?.ph}
+              dir={form.kind === "pinv" ? "out" : "in"}
+              cur={view.cur}
+            />
+          )}
         </Card>
       )}
 

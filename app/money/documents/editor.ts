@@ -8,6 +8,8 @@ import { moneyText, nameKey, readNumber, round2, todayDate } from "../../core/va
 import { type Item, MAIN_WAREHOUSE, findItem, round3, warehouseBalance } from "../../stock/items";
 import type { Warehouse } from "../../stock/warehouses";
 import type { CashBox } from "../cash";
+import { type Appointment as WidgetAppointment, appointmentValid } from "../dues/appointmentValue";
+import { validTime } from "../dues/dues";
 import type { Appointment, DocumentDraft } from "./post";
 import {
   type DocKind,
@@ -52,6 +54,26 @@ export interface AppointmentInput {
   readonly value: Appointment | null;
   /** False while the widget shows a message (a date that does not read, say). */
   readonly valid: boolean;
+  /** What the widget shows, kept so the form draws it again as typed. */
+  readonly widget?: WidgetAppointment;
+}
+
+/** The document's appointment from the widget's value; null while the widget is off. */
+export function appointmentInput(widget: WidgetAppointment): AppointmentInput | null {
+  if (!widget.on) return null;
+  const valid = appointmentValid(widget);
+  const time = widget.time.trim();
+  const phone = widget.phone.trim();
+  const value: Appointment | null = valid
+    ? {
+        due: widget.date.trim(),
+        amt: widget.amt.trim() ? readNumber(widget.amt) : 0,
+        ...(validTime(time) ? { tm: time } : {}),
+        ...(widget.pre > 0 ? { pre: widget.pre } : {}),
+        ...(phone ? { ph: phone } : {}),
+      }
+    : null;
+  return { value, valid, widget };
 }
 
 export const EMPTY_LINE: FormLine = { n: "", q: "", p: "" };

@@ -72,6 +72,7 @@ import {
   stepQty,
   timeText,
   unitPrice,
+  voidable,
   withItem,
 } from "./sale";
 
@@ -901,7 +902,7 @@ function TodaySales({
               <span className="num">{moneyText(s.total)}</span>
               {s.void ? (
                 <span className="no-underline">ملغي</span>
-              ) : (
+              ) : !voidable(s) ? null : (
                 <Button size="sm" variant="ghost" onClick={() => onVoid(s)}>
                   إلغاء البيع
                 </Button>

@@ -5,7 +5,7 @@ import type { Deletion } from "../../core/activity/deletion";
 import { log } from "../../core/activity/log";
 import { post, refuse, type Step } from "../../core/records/recordSet";
 import { registerSharedKey } from "../../core/records/shared";
-import { storageGuard } from "../../core/store";
+import { localStorageLimit, storageGuard } from "../../core/store";
 import { recordId, todayDate } from "../../core/values";
 import { allParties, appendEntries, findParty, updateParty } from "../../accounts/parties";
 import { partiesSet, slotChange } from "../../accounts/partiesSet";
@@ -33,6 +33,7 @@ import {
   cartOf,
   configOf,
   customerEntries,
+  fitLog,
   heldOf,
   lastPrices,
   logOf,
@@ -56,6 +57,9 @@ export const HELD_GONE = "السلة المعلّقة دي مش موجودة.";
 export const SALE_GONE = "البيع ده مش في السجل.";
 export const SALE_VOIDED_ALREADY = "البيع ده اتلغى قبل كده.";
 export const POS_SETTINGS_SENTENCE = "تعديل إعدادات الكاشير";
+
+// The log is a small key; its ids give way before it nears the room of one key.
+const logBudget = () => Math.floor(localStorageLimit() * 0.6);
 
 export function setConfig(change: Partial<PosConfig>): string {
   return posConfigSet.apply((current) => ({ ...configOf(current), ...change }));
@@ -212,7 +216,8 @@ export function postSale(
   steps.push(
     saleLogSet.step((current) => {
       const [first, ...rest] = logOf(current);
-      return first && first.no === no ? [entry!, ...rest] : current;
+      if (!first || first.no !== no) return current;
+      return fitLog([entry!, ...rest], logBudget());
     }),
   );
   const err = post(...steps);

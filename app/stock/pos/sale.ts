@@ -418,6 +418,32 @@ export function lastPrices(lines: readonly SaleLine[]): Map<string, number> {
 
 // ---- The log and the day ----
 
+/** Whether the sale still knows what it posted, so it can be voided. */
+export function voidable(sale: SaleLogEntry): boolean {
+  return !sale.void && !!(sale.mv?.length || sale.es?.length || sale.ce);
+}
+
+/**
+ * The log within its room: the ids of the oldest sales are let go first when the whole log
+ * would outgrow the budget, so selling never stops for the sake of old history; such a sale
+ * keeps its figures and its number but can no longer be voided.
+ */
+export function fitLog(log: readonly SaleLogEntry[], budget: number): readonly SaleLogEntry[] {
+  let size = JSON.stringify(log).length;
+  if (size <= budget) return log;
+  const next = [...log];
+  for (let i = next.length - 1; i >= 0 && size > budget; i--) {
+    const sale = next[i]!;
+    if (!sale.mv && !sale.es && !sale.ce && !sale.ic) continue;
+    const { mv, es, ce, ic, box, cust, ...figures } = sale;
+    const before = JSON.stringify(sale).length;
+    next[i] = figures;
+    size -= before - JSON.stringify(figures).length;
+    void [mv, es, ce, ic, box, cust];
+  }
+  return next;
+}
+
 function sameDay(a: Date, b: Date): boolean {
   return (
     a.getFullYear() === b.getFullYear() &&

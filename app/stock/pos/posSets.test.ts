@@ -6,7 +6,6 @@ import { freshStoreEnv } from "../../core/store/test-env";
 import { balanceOf } from "../../accounts/balance";
 import { findParty } from "../../accounts/parties";
 import { partiesSet } from "../../accounts/partiesSet";
-import { postEntry } from "../../accounts/ledgerPostings";
 import { type CashBox, boxBalance, newBox } from "../../money/cash";
 import { LOG_NEW_BOX, addBox, cashSet, currentBoxes } from "../../money/cashSet";
 import { type Item, itemBalance, itemsOf } from "../items";
@@ -239,7 +238,7 @@ describe("voiding a sale", () => {
             slot.map((p) =>
               p.id === CUSTOMER ? { ...p, e: p.e.filter((e) => e.id !== payment) } : p,
             ),
-          ) as typeof slots,
+          ) as unknown as typeof slots,
       ),
     ).toBe("");
     let said = "";

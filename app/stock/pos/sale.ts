@@ -168,6 +168,19 @@ export interface TileFilter {
   readonly available: boolean;
 }
 
+// Each item's place in name order, kept per item list: a keystroke then sorts by numbers, and
+// the collation runs only when the stock itself changed.
+const nameRanks = new WeakMap<readonly Item[], Map<Item, number>>();
+function rankOf(items: readonly Item[]): Map<Item, number> {
+  let ranks = nameRanks.get(items);
+  if (!ranks) {
+    const sorted = [...items].sort((a, b) => compareNames(a.name, b.name));
+    ranks = new Map(sorted.map((item, i) => [item, i]));
+    nameRanks.set(items, ranks);
+  }
+  return ranks;
+}
+
 /** Matching items, best first, then by name. */
 export function searchTiles(
   items: readonly Item[],
@@ -183,7 +196,8 @@ export function searchTiles(
     if (filter.available && !(itemBalance(item) > 0)) continue;
     found.push({ item, score });
   }
-  return found.sort((a, b) => b.score - a.score || compareNames(a.item.name, b.item.name));
+  const ranks = rankOf(items);
+  return found.sort((a, b) => b.score - a.score || ranks.get(a.item)! - ranks.get(b.item)!);
 }
 
 export const NO_SECTION = "بدون قسم";

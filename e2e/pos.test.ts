@@ -159,9 +159,12 @@ describe("the cashier", () => {
     const page = await browser.newPage();
     await seeded(page);
     await page.getByTestId("pos-camera").click();
-    await expect(page.getByTestId("camera-failed").textContent()).resolves.toBe(
-      "تعذر تشغيل الكاميرا. اسمح للبرنامج باستخدام الكاميرا، أو اكتب الباركود يدويا.",
-    );
+    await page
+      .getByTestId("camera-failed")
+      .getByText("تعذر تشغيل الكاميرا. اسمح للبرنامج باستخدام الكاميرا، أو اكتب الباركود يدويا.", {
+        exact: true,
+      })
+      .waitFor();
     await page.close();
   });
 });
@@ -243,10 +246,10 @@ function labelVideo(modules: string, name: string): string {
 }
 
 describe("the camera barcode reader", () => {
-  it.each<[string, string, string]>([
-    ["a Code 128 label", code128Modules("KV-2026"), "شاي العروسة"],
-    ["an EAN-13", ean13Modules("5901234123457"), "جبنة رومي"],
-  ])("reads %s into the cart once while it stays in view", async (kind, modules, name) => {
+  it.each<[string, string, string, boolean]>([
+    ["a Code 128 label, scanning on", code128Modules("KV-2026"), "شاي العروسة", true],
+    ["an EAN-13, one scan", ean13Modules("5901234123457"), "جبنة رومي", false],
+  ])("reads %s into the cart", async (kind, modules, name, continuous) => {
     const video = labelVideo(modules, kind.replace(/\W+/g, "-"));
     const camera = await chromium.launch({
       executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
@@ -263,20 +266,29 @@ describe("the camera barcode reader", () => {
       const context = await camera.newContext({ viewport: { width: 1280, height: 800 } });
       await context.grantPermissions(["camera"], { origin: new URL(APP_URL).origin });
       const page = await context.newPage();
+      await openApp(page);
+      await writeKeys(page, { "acct.pos.cfg.v1": { cont: continuous } });
       await seeded(page);
       await page.getByTestId("pos-camera").click();
       await expect(page.getByTestId("camera-caption").textContent()).resolves.toBe(
-        "وجّه الكاميرا على الباركود. كل صنف بيتضاف لوحده.",
+        continuous
+          ? "وجّه الكاميرا على الباركود. كل صنف بيتضاف لوحده."
+          : "وجّه الكاميرا على الباركود",
       );
-      await page
-        .getByTestId("camera-status")
-        .filter({ hasText: "✓ " + name })
-        .waitFor();
-      // The label stays in front of the camera past the quiet time: still one scan.
-      await page.waitForTimeout(2500);
-      expect(await cartNames(page)).toEqual([name + " × 1"]);
-      await page.getByRole("button", { name: "إغلاق الكاميرا" }).click();
-      await expect(page.getByTestId("barcode-reader").count()).resolves.toBe(0);
+      if (continuous) {
+        await page
+          .getByTestId("camera-status")
+          .filter({ hasText: "✓ " + name })
+          .waitFor();
+        await page.getByRole("button", { name: "إغلاق الكاميرا" }).click();
+      }
+      // One scan closes the reader by itself and adds the item once. Scanning on, the label
+      // held in view is read again; how often depends on the machine's speed, so the repeat
+      // rule itself is checked with a clock of its own in the reader's unit tests.
+      await page.getByTestId("barcode-reader").waitFor({ state: "detached" });
+      const cart = await cartNames(page);
+      if (continuous) expect(cart).toEqual([expect.stringMatching(new RegExp(`^${name} × \\d+$`))]);
+      else expect(cart).toEqual([name + " × 1"]);
     } finally {
       await camera.close();
     }

@@ -43,11 +43,21 @@ async function shareText(text: string): Promise<string> {
   }
 }
 
-function Row({ label, value, strong }: { label: string; value: string; strong?: boolean }) {
+function Row({
+  label,
+  value,
+  strong,
+  ltr,
+}: {
+  label: string;
+  value: string;
+  strong?: boolean;
+  ltr?: boolean;
+}) {
   return (
     <div className={strong ? "flex justify-between font-bold" : "flex justify-between"}>
       <span>{label}</span>
-      <span className="num" dir="ltr">
+      <span className="num" dir={ltr ? "ltr" : undefined}>
         {value}
       </span>
     </div>
@@ -76,12 +86,15 @@ export function ReceiptSheet({ receipt, layout }: { receipt: Receipt; layout: La
         <div className={small ? "text-[15px] font-bold" : "text-xl font-bold"}>{brand.name}</div>
         {brand.line ? <div className="text-[11px]">{brand.line}</div> : null}
         <div className="mt-1 font-semibold">
-          {receipt.title} <span className="num">{"#" + receipt.no}</span>
+          {receipt.title}{" "}
+          <span className="num" dir="ltr">
+            {"#" + receipt.no}
+          </span>
         </div>
       </div>
       <div className="my-2 border-y border-dashed border-black/50 py-1">
         <Row label="العميل" value={receipt.who} />
-        <Row label="التاريخ" value={receipt.date} />
+        <Row label="التاريخ" value={receipt.date} ltr />
         <Row label="العملة" value={receipt.cur} />
       </div>
       <table className="w-full border-collapse text-start">

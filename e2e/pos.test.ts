@@ -100,8 +100,11 @@ describe("the cashier", () => {
     // The 80 mm receipt as paper would show it.
     mkdirSync(SHOTS, { recursive: true });
     await page.getByTestId("receipt-qr").waitFor();
-    await expect.poll(() => page.getByText("تم البيع", { exact: true }).count()).toBe(0);
-    await page.getByTestId("receipt-sheet").screenshot({ path: SHOTS + "pos-receipt-80mm.png" });
+    // The shell's warning line floats over the page; the paper does not carry it.
+    await page.getByTestId("receipt-sheet").screenshot({
+      path: SHOTS + "pos-receipt-80mm.png",
+      style: "[data-testid='toast'] { display: none !important; }",
+    });
     expect(await page.getByTestId("receipt-sheet").getAttribute("data-layout")).toBe("r");
     const width = await page
       .getByTestId("receipt-sheet")

@@ -11,6 +11,7 @@ import {
   qrText,
   quickAmounts,
   receiptShareText,
+  saleDateText,
   saleTotals,
   searchTiles,
   sectionGroups,
@@ -225,7 +226,7 @@ describe("receipt texts", () => {
     no: 12,
     title: "فاتورة بيع",
     who: "حسن",
-    date: "5/3/2026 18:30",
+    date: saleDateText(new Date(2026, 2, 5, 18, 30).getTime()),
     cur: "EGP",
     lines: [{ id: "a", name: "سكر", qty: 2, price: 12.5 }],
     sub: 25,
@@ -237,15 +238,15 @@ describe("receipt texts", () => {
   };
 
   it("puts business, number, date and total in the QR text, leaving empty parts out", () => {
-    expect(qrText("محل النور", receipt)).toBe("محل النور | #12 | 5/3/2026 1 | 25 EGP");
-    expect(qrText(" ", { ...receipt, no: 0 })).toBe("5/3/2026 1 | 25 EGP");
+    expect(qrText("محل النور", receipt)).toBe("محل النور | #12 | 05/03/2026 | 25 EGP");
+    expect(qrText(" ", { ...receipt, no: 0 })).toBe("05/03/2026 | 25 EGP");
   });
 
   it("shares a text with every line and what remains", () => {
     expect(receiptShareText("محل النور", receipt, "ج")).toBe(
       [
         "محل النور - فاتورة بيع رقم 12",
-        "حسن - 5/3/2026 18:30",
+        "حسن - 05/03/2026 18:30",
         "",
         "سكر: 2 × 12.5 = 25",
         "",

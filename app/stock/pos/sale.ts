@@ -550,10 +550,10 @@ export interface Receipt {
 
 export const SALE_TITLE = "فاتورة بيع";
 
-/** The local date and time of a sale as the receipt shows it. */
+/** The local date and time of a sale as the receipt shows it; the date is its first 10 characters. */
 export function saleDateText(at: number): string {
   const d = new Date(at);
-  return `${d.getDate()}/${d.getMonth() + 1}/${d.getFullYear()} ${timeText(at)}`;
+  return `${two(d.getDate())}/${two(d.getMonth() + 1)}/${d.getFullYear()} ${timeText(at)}`;
 }
 
 export function remaining(r: Pick<Receipt, "total" | "paid">): number {

@@ -458,7 +458,7 @@ export function PosScreen() {
                 onChange={(e) => setAvailable(e.target.checked)}
               />
               <Button onClick={() => setScanning((s) => !s)} data-testid="pos-camera">
-                المسح بالكاميرا
+                مسح بالكاميرا
               </Button>
             </div>
             {lists.lists.length > 0 && (

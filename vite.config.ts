@@ -22,6 +22,24 @@ function rootFonts(): Plugin {
   };
 }
 
+// The barcode reader's library in its browser build, served beside the OCR engine and loaded
+// by the page on first use.
+export const READER_LIBRARY = {
+  from: "node_modules/@zxing/library/umd/index.min.js",
+  to: "ocr/zxing.min.js",
+};
+
+function readerLibrary(): Plugin {
+  return {
+    name: "kelvora-reader-library",
+    apply: "build",
+    generateBundle() {
+      const source = readFileSync(resolve(READER_LIBRARY.from));
+      this.emitFile({ type: "asset", fileName: READER_LIBRARY.to, source });
+    },
+  };
+}
+
 // The host's updater finds the credentials object in app.js by its exact text
 // {cid:"",sec:""}. The minifier may re-quote strings, so the object is built from sentinels
 // and written back in that literal form after minification.
@@ -72,7 +90,7 @@ export default defineConfig({
       ? [{ find: /^\.\/extras$/, replacement: resolve("app/testing/extras.ts") }]
       : [],
   },
-  plugins: [react(), tailwindcss(), rootFonts(), oauthCredentials()],
+  plugins: [react(), tailwindcss(), rootFonts(), readerLibrary(), oauthCredentials()],
   define: {
     __KELVORA_OAUTH_CID__: JSON.stringify(CID_SENTINEL),
     __KELVORA_OAUTH_SEC__: JSON.stringify(SEC_SENTINEL),

@@ -15,6 +15,8 @@ import "./accounts/RatesScreen";
 import "./accounts/CountLine";
 import "./stock/StockScreen";
 import "./stock/SectionsSetting";
+import "./stock/pos/PosScreen";
+import "./stock/pos/PosSettings";
 import "./money/TreasuryScreen";
 import "./money/documents/look/BrandSection";
 import "./money/ExpensesScreen";

@@ -34,3 +34,6 @@ node bench/ts.mjs bench/sync-merge.ts
 
 echo "== general search (one keystroke over 150,000 entries)"
 npx vitest bench --run app/accounts/search.bench.ts
+
+echo "== cashier search (one keystroke over 5,000 items)"
+npx vitest bench --run bench/pos-search.bench.ts

@@ -313,8 +313,8 @@ describe("the More screen", () => {
 describe("the data table", () => {
   it("draws only the rows in view of 10,000 and scrolls to the last one", async () => {
     // A stand-in screen: the probe only fills ids that no real screen has registered.
-    const page = await openSeeded({ [PROBE]: { screens: ["pos"], table: 10_000 } });
-    await page.locator("[data-nav-link='pos']").click();
+    const page = await openSeeded({ [PROBE]: { screens: ["wgh"], table: 10_000 } });
+    await page.locator("[data-nav-link='wgh']").click();
     const body = page.getByTestId("table-body");
     await body.waitFor();
     const drawn = () => body.locator("[role='row']").count();
@@ -341,7 +341,7 @@ describe("screenshots", () => {
           "dash",
           "home",
           "cash",
-          "pos",
+          "wgh",
           "docs",
           "inv",
           "wh",
@@ -361,7 +361,7 @@ describe("screenshots", () => {
     await page.getByTestId("splash").waitFor({ state: "detached" });
     await page.screenshot({ path: "test-results/shell-main.png" });
     // The start screen is the real dashboard; the dialog lives on a stand-in screen.
-    await page.locator("[data-nav-link='pos']").click();
+    await page.locator("[data-nav-link='wgh']").click();
     await page.getByRole("button", { name: "افتح نافذة" }).click();
     await page.screenshot({ path: "test-results/shell-dialog.png" });
     await page.getByRole("button", { name: "تمام" }).click();

@@ -14,6 +14,13 @@ const extraScripts = rootFiles.filter(
 );
 if (extraScripts.length) problems.push(`unexpected script chunks: ${extraScripts.join(", ")}`);
 if (!rootFiles.some((n) => n.endsWith(".woff"))) problems.push("no .woff fonts at the root");
+// The barcode reader loads its library from here on first use.
+try {
+  if (!statSync(join(webDir, "ocr", "zxing.min.js")).isFile())
+    problems.push("missing ocr/zxing.min.js");
+} catch {
+  problems.push("missing ocr/zxing.min.js");
+}
 
 const html = readFileSync(join(webDir, "index.html"), "utf8");
 if (!/<html lang="ar" dir="rtl">/.test(html))

@@ -1,5 +1,6 @@
 // One item: its moves with the running balance (a tap on a description edits the move), a new
 // manual move, a transfer between warehouses, the item's data and its quick forms.
+import { ScanButton } from "../assistant/barcode/ScanButton";
 import { useState } from "react";
 import { DeletionPrompt, type DeletionRequest } from "../accounts/screens/DeletionPrompt";
 import { Button, Card, Field, NumberInput, Select, TextInput, toast } from "../core/ui";
@@ -426,6 +427,7 @@ function QuickForms({ item }: { item: Item }) {
               />
             )}
           </Field>
+          <ScanButton onCode={setBc} />
           <Button type="submit" size="sm">
             حفظ
           </Button>

@@ -1,5 +1,6 @@
 // The items tab: a new item (with names from the catalogue and the items that already exist),
 // and the items list with its filters, sorts and letter bar.
+import { ScanButton } from "../assistant/barcode/ScanButton";
 import { useMemo, useState } from "react";
 import { Button, Card, Field, NumberInput, Select, TextInput, cn, toast } from "../core/ui";
 import { compareNames } from "../core/values";
@@ -124,6 +125,7 @@ function NewItemCard({ onOpen }: { onOpen: (id: string) => void }) {
             />
           )}
         </Field>
+        <ScanButton onCode={(barcode) => set({ barcode })} />
         {matches.rows.length > 0 && (
           <div className="sm:col-span-3" data-testid="item-exists">
             {matches.exact && <p className="mb-1 text-sm text-red-700">{EXISTS_EXACT_TEXT}</p>}

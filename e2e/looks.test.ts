@@ -128,6 +128,8 @@ describe("English mode", () => {
     await row.click();
     await expect(page.getByTestId("move-desc").textContent()).resolves.toBe("الخزينة");
     await expect(page.getByRole("heading", { name: "مورد", exact: true }).count()).resolves.toBe(1);
+    // A label next to the user's unit is still translated.
+    await expect(page.getByText("Balance: 5 الخزينة", { exact: true }).count()).resolves.toBe(1);
     const headers = await texts("[data-testid='move-table'] th");
     expect(headers).toEqual(expect.arrayContaining(["Date", "Description"]));
     expect(headers.join(" ")).not.toMatch(/[\u0600-\u06FF]/);

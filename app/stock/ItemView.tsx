@@ -108,7 +108,11 @@ function MovesCard({ item, onClose }: { item: Item; onClose: () => void }) {
     <Card
       title={item.name}
       userTitle
-      hint={`الرصيد: ${itemBalance(item)} ${item.unit}`}
+      hint={
+        <>
+          {`الرصيد: ${itemBalance(item)}`} <span data-nolang="">{item.unit}</span>
+        </>
+      }
       actions={
         <Button size="sm" variant="ghost" onClick={onClose}>
           رجوع للأصناف

@@ -77,6 +77,63 @@ describe("English mode", () => {
       .poll(() => page.locator("#late").textContent(), { timeout: 3000 })
       .toBe("Current balance");
   });
+
+  it("keeps a cash box's and an item's names as typed on the treasury and stock screens", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    // Both names, and the descriptions, are also dictionary phrases ("Treasury", "Supplier").
+    await writeKeys(page, {
+      "acct.cash.v1": [
+        {
+          id: "b-1",
+          name: "الخزينة",
+          cur: "EGP",
+          e: [{ id: "c-1", d: "1/3/2026", t: "مورد", inn: 100, out: 0 }],
+        },
+      ],
+      "acct.inv.v1": [
+        {
+          id: "i-1",
+          name: "مورد",
+          unit: "الخزينة",
+          m: [{ id: "m-1", d: "1/3/2026", t: "الخزينة", qi: 5, qo: 0 }],
+        },
+      ],
+    });
+    await page.evaluate(() => localStorage.setItem("acct.lang.v1", '{"app":"en"}'));
+    await reload(page);
+    const texts = (selector: string) => page.locator(selector).allTextContents();
+
+    await openScreen(page, "cash");
+    await expect.poll(() => page.getByTestId("tab-ov").textContent()).toBe("Overview");
+    await expect(page.getByTestId("box-cards").textContent()).resolves.toContain("الخزينة");
+    await expect(texts("[data-testid='balance-sheet'] th")).resolves.toContain("Balance");
+    await expect(texts("[data-testid='balance-sheet'] td [data-nolang]")).resolves.toEqual([
+      "الخزينة",
+    ]);
+    await page.getByTestId("tab-sh").click();
+    await expect(texts("[data-testid='box-chips'] button")).resolves.toEqual(["الخزينة"]);
+    await expect(texts("[data-testid='sheet-rows'] tbody td [data-nolang]")).resolves.toEqual([
+      "مورد",
+    ]);
+
+    await openScreen(page, "inv");
+    await page.locator("[data-stock-tab='items']").click();
+    await expect(page.locator("[data-stock-tab='items']").textContent()).resolves.toBe("Items");
+    const row = page.getByTestId("item-row");
+    await expect(row.locator("[data-nolang]").allTextContents()).resolves.toEqual([
+      "مورد",
+      "الخزينة",
+    ]);
+    await row.click();
+    await expect(page.getByTestId("move-desc").textContent()).resolves.toBe("الخزينة");
+    await expect(page.getByRole("heading", { name: "مورد", exact: true }).count()).resolves.toBe(1);
+    // A label next to the user's unit is still translated.
+    await expect(page.getByText("Balance: 5 الخزينة", { exact: true }).count()).resolves.toBe(1);
+    const headers = await texts("[data-testid='move-table'] th");
+    expect(headers).toEqual(expect.arrayContaining(["Date", "Description"]));
+    expect(headers.join(" ")).not.toMatch(/[\u0600-\u06FF]/);
+  });
 });
 
 describe("dark mode and a custom colour", () => {

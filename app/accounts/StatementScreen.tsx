@@ -234,7 +234,9 @@ export function StatementScreen(props: StatementScreenProps) {
     <tr key={r.id + ":" + r.pos} className={hidden ? "hidden print:table-row" : undefined}>
       <td className={cell}>{r.pos}</td>
       <td className={cell}>{r.d.trim() || "-"}</td>
-      <td className={cell + " text-right"}>{r.t.trim() || "-"}</td>
+      <td className={cell + " text-right"} data-nolang="">
+        {r.t.trim() || "-"}
+      </td>
       <td className={cell}>{dash(r.db)}</td>
       <td className={cell}>{dash(r.cr)}</td>
       <td className={cell}>{quantity(r.qi)}</td>
@@ -405,16 +407,22 @@ export function StatementScreen(props: StatementScreenProps) {
         <header className="flex items-center gap-3 border-b-4 border-gold pb-3">
           {brand.logo && <img src={brand.logo} alt="" className="h-14" />}
           <div>
-            <div className="text-xl font-bold text-kv">{brand.name}</div>
-            {brand.line && <div className="text-sm text-mute">{brand.line}</div>}
+            <div className="text-xl font-bold text-kv" data-nolang="">
+              {brand.name}
+            </div>
+            {brand.line && (
+              <div className="text-sm text-mute" data-nolang="">
+                {brand.line}
+              </div>
+            )}
           </div>
         </header>
         <h2 className="text-2xl font-bold">كشف حساب</h2>
         <div className="text-lg">
-          {party.name} — حساب بال{currencyName(party.cur)}
+          <span data-nolang="">{party.name}</span> — حساب بال{currencyName(party.cur)}
         </div>
         {doc.contact.map((line) => (
-          <div key={line} className="text-sm">
+          <div key={line} className="text-sm" data-nolang="">
             {line}
           </div>
         ))}
@@ -528,7 +536,11 @@ export function StatementScreen(props: StatementScreenProps) {
           <div>إجمالي دائن: {moneyText(statement.tcr)}</div>
           <div className="font-bold">الرصيد النهائي: {balanceText(statement.last, party.cur)}</div>
         </div>
-        {brand.note && <p className="text-sm text-mute">{brand.note}</p>}
+        {brand.note && (
+          <p className="text-sm text-mute" data-nolang="">
+            {brand.note}
+          </p>
+        )}
         <div className="flex justify-between pt-12 text-sm text-mute">
           <div className="w-48 border-t border-slate-800 pt-1 text-center">توقيع المحاسب</div>
           <div className="w-48 border-t border-slate-800 pt-1 text-center">

@@ -20,6 +20,7 @@ import {
   type ChequeGroup,
   CLEARED_NOT_DELETED,
   CLEARED_TEXT,
+  NO_BANK,
   STATUS_LABELS,
   bankGroups,
   clearingBoxes,
@@ -84,7 +85,11 @@ function NewCheque({ parties }: { parties: readonly Party[] }) {
           {() => (
             <div data-testid="cheque-party">
               <PartyChooser parties={offered} value={partyId} onPick={setPartyId} />
-              {party && <div className="text-sm text-mute">{party.name}</div>}
+              {party && (
+                <div className="text-sm text-mute" data-nolang="">
+                  {party.name}
+                </div>
+              )}
             </div>
           )}
         </Field>
@@ -120,13 +125,15 @@ function NewCheque({ parties }: { parties: readonly Party[] }) {
   );
 }
 
-function Groups({ groups }: { groups: readonly ChequeGroup[] }) {
+/** Bank groups are named by what the user typed; due groups by the app's own periods. */
+function Groups({ groups, banks }: { groups: readonly ChequeGroup[]; banks?: boolean }) {
   if (!groups.length) return <p className="text-mute">مفيش شيكات معلّقة.</p>;
   return (
     <ul className="flex flex-col gap-2" data-testid="cheque-groups">
       {groups.map((g) => (
         <li key={g.name} className={cn("num", g.overdue && "font-bold text-red-700")}>
-          {g.name} · {g.cheques.length + " شيك"}
+          {banks && g.name !== NO_BANK ? <span data-nolang="">{g.name}</span> : g.name} ·{" "}
+          {g.cheques.length + " شيك"}
           {g.inn.size > 0 && " · واردة (لنا) " + sumsText(g.inn, symbol)}
           {g.out.size > 0 && " · صادرة (علينا) " + sumsText(g.out, symbol)}
         </li>
@@ -171,8 +178,13 @@ function Detail({
             " " +
             symbol(cheque.cur) +
             " · " +
-            STATUS_LABELS[cheque.st] +
-            (cheque.note ? " - " + cheque.note : "")}
+            STATUS_LABELS[cheque.st]}
+          {cheque.note && (
+            <>
+              {" - "}
+              <span data-nolang="">{cheque.note}</span>
+            </>
+          )}
         </p>
         {cheque.st === "p" && (
           <>
@@ -186,7 +198,7 @@ function Detail({
                 >
                   <option value="">بدون خزينة</option>
                   {boxes.map((b) => (
-                    <option key={b.id} value={b.id}>
+                    <option key={b.id} value={b.id} data-nolang="">
                       {b.name}
                     </option>
                   ))}
@@ -251,7 +263,7 @@ export function ChequesScreen() {
               <option value="bank">حسب البنك</option>
             </Select>
             {portfolio === "due" && <Groups groups={dueGroups(cheques)} />}
-            {portfolio === "bank" && <Groups groups={bankGroups(cheques)} />}
+            {portfolio === "bank" && <Groups groups={bankGroups(cheques)} banks />}
           </div>
         </Card>
       )}
@@ -283,7 +295,8 @@ export function ChequesScreen() {
                   >
                     <span>
                       <span className="block font-bold">
-                        {(c.dir === "in" ? "وارد من " : "صادر إلى ") + nameOf(parties, c.party)}
+                        {c.dir === "in" ? "وارد من " : "صادر إلى "}
+                        <span data-nolang="">{nameOf(parties, c.party)}</span>
                       </span>
                       <span className="block text-sm text-mute">{detailLine(c)}</span>
                     </span>

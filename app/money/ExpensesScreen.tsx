@@ -102,7 +102,7 @@ export function ExpensesScreen() {
             {({ id }) => (
               <Select id={id} value={box.id} onChange={(e) => setBoxId(e.target.value)}>
                 {boxes.map((b) => (
-                  <option key={b.id} value={b.id}>
+                  <option key={b.id} value={b.id} data-nolang="">
                     {b.name}
                   </option>
                 ))}
@@ -148,7 +148,9 @@ export function ExpensesScreen() {
           <ul className="num text-sm text-mute">
             {summary.recent.map(({ box: b, entry }) => (
               <li key={b.id + entry.id}>
-                {entry.d} · {entry.t} · {b.name} · {moneyText(entry.out)} {currencySymbol(b.cur)}
+                {entry.d} · <span data-nolang="">{entry.t}</span> ·{" "}
+                <span data-nolang="">{b.name}</span> · {moneyText(entry.out)}{" "}
+                {currencySymbol(b.cur)}
               </li>
             ))}
           </ul>

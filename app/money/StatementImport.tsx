@@ -75,7 +75,7 @@ export function StatementImport({ box }: { box: CashBox }) {
             <ul className="num text-sm">
               {preview.rows.slice(0, 8).map(({ row, duplicate }, i) => (
                 <li key={i}>
-                  {row.d} · {row.t} ·{" "}
+                  {row.d} · <span data-nolang="">{row.t}</span> ·{" "}
                   {row.inn ? "+" + moneyText(row.inn) : "-" + moneyText(row.out)}
                   {duplicate && " (مكرر)"}
                 </li>

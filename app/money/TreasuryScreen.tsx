@@ -326,7 +326,9 @@ function CashCount({ boxes }: { boxes: readonly CashBox[] }) {
           const diff = typed.trim() ? countDifference(readNumber(typed), box) : null;
           return (
             <li key={box.id} className="flex flex-wrap items-end gap-3">
-              <span className="min-w-32 font-semibold">{box.name}</span>
+              <span className="min-w-32 font-semibold" data-nolang="">
+                {box.name}
+              </span>
               <span className="num text-mute">
                 {signed(boxBalance(box))} {sym(box)}
               </span>
@@ -394,7 +396,7 @@ function Overview({ boxes }: { boxes: readonly CashBox[] }) {
             <div key={box.id} className="rounded-xl border border-line bg-card px-4 py-3">
               <div className="font-semibold">
                 {ty === "bank" ? "بنك: " : ty === "wallet" ? "محفظة: " : ""}
-                {box.name}
+                <span data-nolang="">{box.name}</span>
               </div>
               <div
                 className={cn("num text-lg font-bold", balance < 0 && "text-red-700")}
@@ -421,7 +423,7 @@ function Overview({ boxes }: { boxes: readonly CashBox[] }) {
             {sheet.map((row) => (
               <tr key={row.box.id}>
                 <td>
-                  {row.box.name} ({sym(row.box)})
+                  <span data-nolang="">{row.box.name}</span> ({sym(row.box)})
                 </td>
                 <td>{signed(row.opening)}</td>
                 <td>{moneyText(row.inn)}</td>
@@ -438,7 +440,10 @@ function Overview({ boxes }: { boxes: readonly CashBox[] }) {
             {today.map((m) => (
               <li key={m.box.id + m.entry.id} className="flex flex-wrap justify-between gap-2">
                 <span>
-                  {m.entry.t} <span className="text-mute">· {m.box.name}</span>
+                  <span data-nolang="">{m.entry.t}</span>{" "}
+                  <span className="text-mute">
+                    · <span data-nolang="">{m.box.name}</span>
+                  </span>
                 </span>
                 <span className="num text-sm text-mute">
                   قبل: {signed(m.before)} ← بعد: {signed(m.after)} {sym(m.box)}
@@ -483,6 +488,7 @@ function BoxChips({
             "rounded-full border px-3 py-1 text-sm",
             box.id === selected ? "border-kv bg-kv text-white" : "border-line bg-card",
           )}
+          data-nolang=""
         >
           {box.name}
         </button>
@@ -619,7 +625,7 @@ function StatementSheet({ boxes }: { boxes: readonly CashBox[] }) {
               <td>{entry.d}</td>
               <td>
                 {entry.hl ? "★ " : ""}
-                {entry.t}
+                <span data-nolang="">{entry.t}</span>
               </td>
               <td>{entry.inn ? moneyText(entry.inn) : ""}</td>
               <td>{entry.out ? moneyText(entry.out) : ""}</td>
@@ -677,8 +683,10 @@ function Movements({ boxes }: { boxes: readonly CashBox[] }) {
   return (
     <div className="flex flex-col gap-4" data-testid="movements">
       <header className="hidden text-center print:block" data-testid="mov-heading">
-        <p className="text-lg font-bold">{brand.name}</p>
-        {brand.line && <p>{brand.line}</p>}
+        <p className="text-lg font-bold" data-nolang="">
+          {brand.name}
+        </p>
+        {brand.line && <p data-nolang="">{brand.line}</p>}
         <p className="font-bold">{heading.title}</p>
         <p>{heading.period}</p>
       </header>
@@ -692,7 +700,7 @@ function Movements({ boxes }: { boxes: readonly CashBox[] }) {
             >
               <option value="">كل الخزن والبنوك</option>
               {boxes.map((b) => (
-                <option key={b.id} value={b.id}>
+                <option key={b.id} value={b.id} data-nolang="">
                   {b.name}
                 </option>
               ))}
@@ -802,8 +810,8 @@ function Movements({ boxes }: { boxes: readonly CashBox[] }) {
             {report.rows.map((m) => (
               <tr key={m.box.id + m.entry.id}>
                 <td>{m.entry.d}</td>
-                {all && <td>{m.box.name}</td>}
-                <td>{m.entry.t}</td>
+                {all && <td data-nolang="">{m.box.name}</td>}
+                <td data-nolang="">{m.entry.t}</td>
                 <td>{signed(m.before)}</td>
                 <td>{m.entry.inn ? moneyText(m.entry.inn) : ""}</td>
                 <td>{m.entry.out ? moneyText(m.entry.out) : ""}</td>
@@ -856,7 +864,7 @@ function OpeningForm({ boxes }: { boxes: readonly CashBox[] }) {
           }}
         >
           {boxes.map((b) => (
-            <option key={b.id} value={b.id}>
+            <option key={b.id} value={b.id} data-nolang="">
               {b.name}
             </option>
           ))}
@@ -915,7 +923,7 @@ function TransferForm({ boxes }: { boxes: readonly CashBox[] }) {
   const pick = (value: string, set: (v: string) => void) => (
     <Select value={value} onChange={(e) => set(e.target.value)}>
       {boxes.map((b) => (
-        <option key={b.id} value={b.id}>
+        <option key={b.id} value={b.id} data-nolang="">
           {b.name}
         </option>
       ))}
@@ -1183,7 +1191,7 @@ function QuickBatch({ box }: { box: CashBox }) {
                   <span>{i + 1}</span>
                   <span>{row.k === "in" ? "وارد" : "صرف"}</span>
                   <span>{row.d}</span>
-                  <span>{row.t}</span>
+                  <span data-nolang="">{row.t}</span>
                   <span>{moneyText(row.a)}</span>
                   <Button
                     size="sm"
@@ -1252,7 +1260,7 @@ function AllBoxes({ boxes, onClose }: { boxes: readonly CashBox[]; onClose: () =
                 .map((b) => (
                   <div key={b.id} className="rounded-lg border border-line px-3 py-2">
                     <div className="flex justify-between font-semibold">
-                      <span>{b.name}</span>
+                      <span data-nolang="">{b.name}</span>
                       <span className="num">
                         {signed(boxBalance(b))} {sym(b)}
                       </span>
@@ -1263,7 +1271,7 @@ function AllBoxes({ boxes, onClose }: { boxes: readonly CashBox[]; onClose: () =
                         .reverse()
                         .map((e) => (
                           <li key={e.id}>
-                            {e.d} · {e.t} ·{" "}
+                            {e.d} · <span data-nolang="">{e.t}</span> ·{" "}
                             {e.inn ? "+" + moneyText(e.inn) : "-" + moneyText(e.out)}
                           </li>
                         ))}
@@ -1311,7 +1319,7 @@ function Accounts({ boxes }: { boxes: readonly CashBox[] }) {
                 onClick={() => setSelected(b.id)}
               >
                 <td>{i + 1}</td>
-                <td>{b.name}</td>
+                <td data-nolang="">{b.name}</td>
                 <td>{BOX_TYPE_LABELS[boxType(b)]}</td>
                 <td>{b.e.length}</td>
                 <td>{currencyName(b.cur)}</td>
@@ -1327,7 +1335,7 @@ function Accounts({ boxes }: { boxes: readonly CashBox[] }) {
       <OpeningForm boxes={boxes} />
       <TransferForm boxes={boxes} />
       {box && (
-        <Card title={box.name}>
+        <Card title={box.name} userTitle>
           <div className="flex flex-col gap-4">
             <div className="grid grid-cols-3 gap-3">
               <Figure label="إجمالي الوارد" value={moneyText(inn)} />
@@ -1343,7 +1351,7 @@ function Accounts({ boxes }: { boxes: readonly CashBox[] }) {
                 {box.e.map((e, i) => (
                   <tr key={e.id}>
                     <td>{e.d}</td>
-                    <td>{e.t}</td>
+                    <td data-nolang="">{e.t}</td>
                     <td>{e.inn ? moneyText(e.inn) : ""}</td>
                     <td>{e.out ? moneyText(e.out) : ""}</td>
                     <td>{signed(running[i]!)}</td>

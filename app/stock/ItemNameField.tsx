@@ -153,7 +153,9 @@ export function ItemNameField({
                 )}
                 onClick={() => choose(s)}
               >
-                <span className="font-semibold">{s.name}</span>
+                <span className="font-semibold" data-nolang="">
+                  {s.name}
+                </span>
                 {s.info && <span className="text-xs text-mute">{s.info}</span>}
               </button>
             </li>

@@ -3,7 +3,7 @@
 import { ScanButton } from "../assistant/barcode/ScanButton";
 import { useState } from "react";
 import { DeletionPrompt, type DeletionRequest } from "../accounts/screens/DeletionPrompt";
-import { Button, Card, Field, NumberInput, Select, TextInput, toast } from "../core/ui";
+import { Button, Card, Field, NumberInput, Select, TextInput, nolang, toast } from "../core/ui";
 import { readNumber } from "../core/values";
 import {
   type Item,
@@ -33,7 +33,7 @@ import {
 } from "./stockPostings";
 import { stockSet } from "./stockSet";
 import { Qty, WarehouseSelect, useStock } from "./stockParts";
-import { TRANSIT, fullestWarehouse, transferText, warehouseName } from "./warehouses";
+import { TRANSIT, fullestWarehouse, namedByUser, transferText, warehouseName } from "./warehouses";
 
 const CURRENCIES = ["EGP", "USD", "KWD", "SAR", "AED", "EUR"];
 
@@ -108,7 +108,12 @@ function MovesCard({ item, onClose }: { item: Item; onClose: () => void }) {
   return (
     <Card
       title={item.name}
-      hint={`الرصيد: ${itemBalance(item)} ${item.unit}`}
+      userTitle
+      hint={
+        <>
+          {`الرصيد: ${itemBalance(item)}`} <span data-nolang="">{item.unit}</span>
+        </>
+      }
       actions={
         <Button size="sm" variant="ghost" onClick={onClose}>
           رجوع للأصناف
@@ -119,7 +124,8 @@ function MovesCard({ item, onClose }: { item: Item; onClose: () => void }) {
         <div className="mb-3 flex flex-wrap gap-3 text-sm" data-testid="item-wh-balances">
           {list.map((w) => (
             <span key={w.id}>
-              {w.name}: <Qty value={warehouseBalance(item, w.id)} />
+              <span {...nolang(namedByUser(w.id))}>{w.name}</span>:{" "}
+              <Qty value={warehouseBalance(item, w.id)} />
             </span>
           ))}
         </div>
@@ -150,10 +156,12 @@ function MovesCard({ item, onClose }: { item: Item; onClose: () => void }) {
                     data-testid="move-desc"
                     onClick={() => setEditing(m.id)}
                   >
-                    {m.t}
+                    <span data-nolang="">{m.t}</span>
                   </button>
                   {m.w ? (
-                    <span className="ms-1 text-xs text-mute">({warehouseName(settings, m.w)})</span>
+                    <span className="ms-1 text-xs text-mute">
+                      (<span {...nolang(namedByUser(m.w))}>{warehouseName(settings, m.w)}</span>)
+                    </span>
                   ) : null}
                 </td>
                 <td className="text-center">{m.qi ? <Qty value={m.qi} /> : ""}</td>

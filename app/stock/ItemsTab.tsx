@@ -2,12 +2,13 @@
 // and the items list with its filters, sorts and letter bar.
 import { ScanButton } from "../assistant/barcode/ScanButton";
 import { useMemo, useState } from "react";
-import { Button, Card, Field, NumberInput, Select, TextInput, cn, toast } from "../core/ui";
+import { Button, Card, Field, NumberInput, Select, TextInput, cn, nolang, toast } from "../core/ui";
 import { compareNames } from "../core/values";
 import { ITEM_ADDED, STATUS_LABELS } from "./items";
 import { EXISTS_EXACT_TEXT, existingMatches } from "./itemNames";
 import { ItemNameField } from "./ItemNameField";
 import { NO_FILTER, type ListFilter, type SortKey, itemList } from "./lists";
+import { namedByUser } from "./warehouses";
 import { ALL_PRESENT, catalogue, itemsAddedText, useUserSections } from "./sections";
 import { addSectionItems, addStockItem } from "./stockPostings";
 import { LetterBar, Qty, useStock } from "./stockParts";
@@ -88,7 +89,7 @@ function NewItemCard({ onOpen }: { onOpen: (id: string) => void }) {
             >
               <option value="">بدون قسم</option>
               {sections.map((s) => (
-                <option key={s.id} value={s.name}>
+                <option key={s.id} value={s.name} data-nolang="">
                   {s.name}
                 </option>
               ))}
@@ -137,7 +138,9 @@ function NewItemCard({ onOpen }: { onOpen: (id: string) => void }) {
                     className="text-start text-sm hover:underline"
                     onClick={() => onOpen(item.id)}
                   >
-                    <span className="font-semibold">{item.name}</span>
+                    <span className="font-semibold" data-nolang="">
+                      {item.name}
+                    </span>
                     <span className="ms-2 text-mute">{text}</span>
                   </button>
                 </li>
@@ -204,7 +207,7 @@ function ItemList({ onOpen }: { onOpen: (id: string) => void }) {
           >
             <option value="">كل الوحدات</option>
             {view.units.map((u) => (
-              <option key={u} value={u}>
+              <option key={u} value={u} data-nolang="">
                 {u}
               </option>
             ))}
@@ -219,7 +222,7 @@ function ItemList({ onOpen }: { onOpen: (id: string) => void }) {
           >
             <option value="">كل المخازن</option>
             {list.map((w) => (
-              <option key={w.id} value={w.id}>
+              <option key={w.id} value={w.id} {...nolang(namedByUser(w.id))}>
                 {w.name}
               </option>
             ))}
@@ -264,15 +267,21 @@ function ItemList({ onOpen }: { onOpen: (id: string) => void }) {
               onClick={() => onOpen(item.id)}
             >
               <span className="font-semibold">
-                {item.name}
-                {item.sec ? <span className="ms-2 text-xs text-mute">{item.sec}</span> : null}
+                <span data-nolang="">{item.name}</span>
+                {item.sec ? (
+                  <span className="ms-2 text-xs text-mute" data-nolang="">
+                    {item.sec}
+                  </span>
+                ) : null}
                 {item.blk ? <span className="ms-2 text-xs text-red-700">محظور</span> : null}
               </span>
               <span className="flex items-center gap-3">
                 <span data-testid="item-balance">
                   <Qty value={balance} />
                 </span>
-                <span className="text-sm text-mute">{item.unit}</span>
+                <span className="text-sm text-mute" data-nolang="">
+                  {item.unit}
+                </span>
                 <span
                   className={cn(
                     "text-xs",

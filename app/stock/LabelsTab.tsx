@@ -21,7 +21,9 @@ function Label({ item, withPrice }: { item: Item; withPrice: boolean }) {
       className="flex flex-col items-center justify-center gap-0.5 border border-dashed border-line p-1.5 text-center text-[11px] break-inside-avoid"
       data-testid="label"
     >
-      <div className="font-semibold">{item.name}</div>
+      <div className="font-semibold" data-nolang="">
+        {item.name}
+      </div>
       {svg ? (
         <img
           alt={item.bc}
@@ -94,7 +96,7 @@ export function LabelsTab() {
           {shown.map((item) => (
             <li key={item.id} className="flex items-center justify-between py-1.5">
               <span>
-                {item.name} · <span dir="ltr">{item.bc}</span>
+                <span data-nolang="">{item.name}</span> · <span dir="ltr">{item.bc}</span>
               </span>
               <NumberInput
                 className="w-24"

@@ -123,6 +123,7 @@ function OneSection({
   return (
     <Card
       title={name}
+      userTitle={name !== DRUG_SECTION.name}
       hint={section ? `${section.items.length} اسم في القسم · الوحدة ${section.unit}` : undefined}
       actions={
         <Button size="sm" variant="ghost" onClick={onBack}>
@@ -162,10 +163,12 @@ function OneSection({
                     className="flex w-full justify-between px-2 py-1.5 text-start hover:bg-kv-l/40"
                     onClick={() => onItem(item.id)}
                   >
-                    <span>{item.name}</span>
+                    <span data-nolang="">{item.name}</span>
                     <span>
                       <Qty value={itemBalance(item)} />{" "}
-                      <span className="text-sm text-mute">{item.unit}</span>
+                      <span className="text-sm text-mute" data-nolang="">
+                        {item.unit}
+                      </span>
                     </span>
                   </button>
                 </li>
@@ -176,7 +179,7 @@ function OneSection({
                 <h3 className="font-bold">أسماء القسم</h3>
                 <p className="mt-1 text-sm leading-7">
                   {section.items.map((n, i) => (
-                    <span key={n} className={have.has(n) ? "text-mute" : ""}>
+                    <span key={n} className={have.has(n) ? "text-mute" : ""} data-nolang="">
                       {i ? "، " : ""}
                       {n}
                     </span>
@@ -238,7 +241,7 @@ export function SectionsView({
       <div className="flex flex-wrap gap-2" data-testid="section-list">
         {shown.map((name) => (
           <Button key={name} size="sm" variant="secondary" onClick={() => setOpen(name)}>
-            {`${name} (${count(name)})`}
+            <span data-nolang="">{name}</span> ({count(name)})
           </Button>
         ))}
         {drugsEnabled() && (

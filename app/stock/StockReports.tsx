@@ -1,7 +1,7 @@
 // The stock hub's figures: the overview, the movement report, the stock count and the purchase
 // suggestion.
 import { useState } from "react";
-import { Button, Card, Field, NumberInput, Select, TextInput, toast } from "../core/ui";
+import { Button, Card, Field, NumberInput, Select, TextInput, nolang, toast } from "../core/ui";
 import { compareNames, moneyText, readNumber, shortDateText, todayDate } from "../core/values";
 import { printPage, saveFile } from "../export/handover";
 import { csvText } from "../export/spreadsheet";
@@ -21,7 +21,7 @@ import {
 } from "./items";
 import { postStockCount } from "./stockPostings";
 import { Qty, Stat, WarehouseSelect, useStock } from "./stockParts";
-import { warehouseName } from "./warehouses";
+import { namedByUser, warehouseName } from "./warehouses";
 
 /** Prints the screen under a title, which the print dialog offers as the file name. */
 function printTitled(title: string): void {
@@ -50,7 +50,7 @@ export function OverviewTab({ onItem }: { onItem: (id: string) => void }) {
         <ul className="mt-3 flex flex-wrap gap-2 text-sm" data-testid="low-list">
           {view.low.slice(0, 12).map((item) => (
             <li key={item.id}>
-              <Button size="sm" variant="ghost" onClick={() => onItem(item.id)}>
+              <Button size="sm" variant="ghost" onClick={() => onItem(item.id)} data-nolang="">
                 {item.name}
               </Button>
             </li>
@@ -70,8 +70,8 @@ export function OverviewTab({ onItem }: { onItem: (id: string) => void }) {
       <ul className="mt-2 text-sm" data-testid="today-moves">
         {today.map((row) => (
           <li key={row.item.id + row.move.id}>
-            {row.item.name} · {row.move.t} · <Qty value={row.move.qi - row.move.qo} />{" "}
-            {row.item.unit}
+            <span data-nolang="">{row.item.name}</span> · <span data-nolang="">{row.move.t}</span> ·{" "}
+            <Qty value={row.move.qi - row.move.qo} /> <span data-nolang="">{row.item.unit}</span>
           </li>
         ))}
       </ul>
@@ -123,7 +123,7 @@ export function MovesTab() {
         <Select aria-label="المخزن" value={wh} onChange={(e) => setWh(e.target.value)}>
           <option value="">كل المخازن</option>
           {list.map((w) => (
-            <option key={w.id} value={w.id}>
+            <option key={w.id} value={w.id} {...nolang(namedByUser(w.id))}>
               {w.name}
             </option>
           ))}
@@ -150,12 +150,16 @@ export function MovesTab() {
           {report.rows.map((row) => (
             <tr key={row.item.id + row.move.id} className="border-t border-line">
               <td>{row.move.d}</td>
-              <td>{row.item.name}</td>
-              <td>{row.move.t}</td>
-              <td>{warehouseName(settings, row.move.w || "main")}</td>
+              <td data-nolang="">{row.item.name}</td>
+              <td data-nolang="">{row.move.t}</td>
+              <td {...nolang(namedByUser(row.move.w || "main"))}>
+                {warehouseName(settings, row.move.w || "main")}
+              </td>
               <td className="text-center">{row.move.qi ? <Qty value={row.move.qi} /> : ""}</td>
               <td className="text-center">{row.move.qo ? <Qty value={row.move.qo} /> : ""}</td>
-              <td className="text-center">{row.item.unit}</td>
+              <td className="text-center" data-nolang="">
+                {row.item.unit}
+              </td>
             </tr>
           ))}
         </tbody>
@@ -214,7 +218,8 @@ function CountCard() {
               data-testid="count-row"
             >
               <span>
-                {row.item.name} · <Qty value={row.balance} /> {row.item.unit}
+                <span data-nolang="">{row.item.name}</span> · <Qty value={row.balance} />{" "}
+                <span data-nolang="">{row.item.unit}</span>
               </span>
               <span className="flex items-center gap-2">
                 <TextInput
@@ -291,7 +296,7 @@ function SuggestionCard() {
         <tbody>
           {rows.map((row) => (
             <tr key={row.item.id} className="border-t border-line">
-              <td>{row.item.name}</td>
+              <td data-nolang="">{row.item.name}</td>
               <td className="text-center">
                 <Qty value={row.balance} />
               </td>

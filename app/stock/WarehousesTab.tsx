@@ -3,7 +3,17 @@
 import { useMemo, useState } from "react";
 import { DeletionPrompt, type DeletionRequest } from "../accounts/screens/DeletionPrompt";
 import { useRecordSet } from "../core/records/shared";
-import { Button, Card, Check, Field, NumberInput, Select, TextInput, toast } from "../core/ui";
+import {
+  Button,
+  Card,
+  Check,
+  Field,
+  NumberInput,
+  Select,
+  TextInput,
+  nolang,
+  toast,
+} from "../core/ui";
 import { compareNames, moneyText, nameKey, readNumber } from "../core/values";
 import { boxBalance, readBoxes } from "../money/cash";
 import { cashSet } from "../money/cashSet";
@@ -22,6 +32,7 @@ import {
   TRANSIT,
   branchGroups,
   branches,
+  namedByUser,
   overdrawn,
   transferText,
   warehouseCards,
@@ -53,6 +64,7 @@ function WarehouseView({
   return (
     <Card
       title={warehouseName(settings, id)}
+      userTitle={namedByUser(id)}
       hint={`${rows.length} صنف`}
       actions={
         <Button size="sm" variant="ghost" onClick={onBack}>
@@ -86,9 +98,12 @@ function WarehouseView({
               className="flex w-full justify-between px-2 py-1.5 text-start hover:bg-kv-l/40"
               onClick={() => onItem(item.id)}
             >
-              <span>{item.name}</span>
+              <span data-nolang="">{item.name}</span>
               <span>
-                <Qty value={balance} /> <span className="text-sm text-mute">{item.unit}</span>
+                <Qty value={balance} />{" "}
+                <span className="text-sm text-mute" data-nolang="">
+                  {item.unit}
+                </span>
               </span>
             </button>
           </li>
@@ -115,14 +130,16 @@ function AllWarehouses() {
             <th className="text-start">الصنف</th>
             <th>الإجمالي</th>
             {list.map((w) => (
-              <th key={w.id}>{w.name}</th>
+              <th key={w.id} {...nolang(namedByUser(w.id))}>
+                {w.name}
+              </th>
             ))}
           </tr>
         </thead>
         <tbody>
           {shown.map((item) => (
             <tr key={item.id} className="border-t border-line">
-              <td>{item.name}</td>
+              <td data-nolang="">{item.name}</td>
               <td className="text-center">
                 <Qty value={itemBalance(item)} />
               </td>
@@ -155,7 +172,9 @@ function WarehouseCards({ onOpen }: { onOpen: (id: string) => void }) {
             data-testid="wh-card"
             onClick={() => onOpen(card.warehouse.id)}
           >
-            <div className="font-bold">{card.warehouse.name}</div>
+            <div className="font-bold" {...nolang(namedByUser(card.warehouse.id))}>
+              {card.warehouse.name}
+            </div>
             <div className="text-sm text-mute">{`${card.count} صنف`}</div>
             {Object.entries(card.value).map(([cc, v]) => (
               <div key={cc} className="num text-sm">
@@ -272,7 +291,7 @@ function TransferCard() {
                 }}
               >
                 {places.map((w) => (
-                  <option key={w.id} value={w.id}>
+                  <option key={w.id} value={w.id} {...nolang(namedByUser(w.id))}>
                     {w.name}
                   </option>
                 ))}
@@ -290,7 +309,7 @@ function TransferCard() {
             >
               <option value="">اختار المخزن</option>
               {places.map((w) => (
-                <option key={w.id} value={w.id}>
+                <option key={w.id} value={w.id} {...nolang(namedByUser(w.id))}>
                   {w.name}
                 </option>
               ))}
@@ -314,7 +333,7 @@ function TransferCard() {
               data-testid="tr-add"
               onClick={() => setQty((q) => ({ ...q, [item.id]: "" }))}
             >
-              {`${item.name} (${warehouseBalance(item, from)})`}
+              <span data-nolang="">{item.name}</span> ({warehouseBalance(item, from)})
             </Button>
           ))}
         </div>
@@ -331,7 +350,8 @@ function TransferCard() {
               data-testid="tr-row"
             >
               <span>
-                {item.name} · <Qty value={available} /> {item.unit}
+                <span data-nolang="">{item.name}</span> · <Qty value={available} />{" "}
+                <span data-nolang="">{item.unit}</span>
               </span>
               <span className="flex items-center gap-2">
                 <NumberInput
@@ -392,7 +412,9 @@ function BranchesCard() {
         {groups.map((group) => (
           <div key={group.id || "main"} className="rounded-xl border border-line px-4 py-3">
             <div className="flex items-center justify-between">
-              <span className="font-bold">{group.name}</span>
+              <span className="font-bold" {...nolang(!!group.id)}>
+                {group.name}
+              </span>
               {group.id && (
                 <Button
                   size="sm"
@@ -423,14 +445,16 @@ function BranchesCard() {
             .filter((w) => w.id !== "main")
             .map((w) => (
               <label key={w.id} className="flex items-center gap-2 text-sm">
-                <span className="w-40">{w.name}</span>
+                <span className="w-40" {...nolang(namedByUser(w.id))}>
+                  {w.name}
+                </span>
                 <Select
                   value={w.br ?? ""}
                   onChange={(e) => toast(setWarehouseBranch(w.id, e.target.value))}
                 >
                   <option value="">{MAIN_BRANCH_NAME}</option>
                   {brs.map((b) => (
-                    <option key={b.id} value={b.id}>
+                    <option key={b.id} value={b.id} data-nolang="">
                       {b.name}
                     </option>
                   ))}

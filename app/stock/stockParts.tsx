@@ -3,12 +3,12 @@
 import { normaliseSettings } from "../accounts/settings";
 import { settingsSet } from "../accounts/useSettings";
 import { useRecordSet } from "../core/records/shared";
-import { Button, Field, Select, cn } from "../core/ui";
+import { Button, Field, Select, cn, nolang } from "../core/ui";
 import { compareNames, quantityText } from "../core/values";
 import { itemsOf } from "./items";
 import { letters } from "./lists";
 import { stockSet } from "./stockSet";
-import { type Warehouse, warehouses } from "./warehouses";
+import { type Warehouse, namedByUser, warehouses } from "./warehouses";
 
 export function useStock() {
   const items = itemsOf(useRecordSet(stockSet));
@@ -57,7 +57,7 @@ export function WarehouseSelect({
           onChange={(e) => onChange(e.target.value)}
         >
           {list.map((w) => (
-            <option key={w.id} value={w.id}>
+            <option key={w.id} value={w.id} {...nolang(namedByUser(w.id))}>
               {w.name}
             </option>
           ))}

@@ -50,6 +50,11 @@ export function warehouses(settings: SettingsLike): Warehouse[] {
   return [{ id: MAIN_WAREHOUSE, name: MAIN_NAME }, ...storedWarehouses(settings)];
 }
 
+/** False for the main and in-transit warehouses, whose names are the app's own. */
+export function namedByUser(id: string): boolean {
+  return id !== MAIN_WAREHOUSE && id !== TRANSIT;
+}
+
 export function warehouseName(settings: SettingsLike, id: string): string {
   return warehouses(settings).find((w) => w.id === id)?.name ?? id;
 }

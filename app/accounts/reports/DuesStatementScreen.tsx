@@ -116,7 +116,9 @@ function BalancesTab() {
                   {group.lines.map((line, i) => (
                     <tr key={line.party.id} data-testid="dst-row">
                       <td className={cell}>{i + 1}</td>
-                      <td className={cell}>{line.party.name}</td>
+                      <td className={cell} data-nolang="">
+                        {line.party.name}
+                      </td>
                       <td className={cell}>{isSupplier(line.party) ? "مورد" : "عميل"}</td>
                       <td className={cell + " ac-on"}>{line.bal > 0 ? moneyText(line.bal) : ""}</td>
                       <td className={cell + " ac-for"}>

@@ -2,7 +2,7 @@
 // is the screen itself, with the controls hidden.
 import { useState } from "react";
 import { currentBrand } from "../../core/brand";
-import { Button, Card, toast } from "../../core/ui";
+import { Button, Card, nolang, toast } from "../../core/ui";
 import { cellText, type Cell } from "../../export/cells";
 import { printPage, saveFile } from "../../export/handover";
 import { reportWorkbookRows, type SectionReport } from "../../export/report";
@@ -13,6 +13,9 @@ import { paintAndSharePdf } from "../../export/pdf-share";
 import { MSG_PREPARING_PDF, reportDocument } from "../../export/report-pdf";
 import { spreadsheetXml } from "../../export/spreadsheet";
 import { isoDay } from "../partyReports";
+
+/** Columns whose cells are the user's own names, kept as typed in English mode. */
+const NAME_COLUMNS = new Set(["الاسم", "العميل", "المورد", "المستخدم"]);
 
 function shown(cell: Cell): string {
   return cell === null || cell === undefined ? "" : cellText(cell);
@@ -44,7 +47,11 @@ export function ReportTables({ report }: { report: SectionReport }) {
               {sec.rows.map((row, r) => (
                 <tr key={r} data-testid="report-row">
                   {row.map((cell, i) => (
-                    <td key={i} className="num border border-line px-2 py-1">
+                    <td
+                      key={i}
+                      className="num border border-line px-2 py-1"
+                      {...nolang(NAME_COLUMNS.has(sec.head[i] ?? ""))}
+                    >
                       {shown(cell)}
                     </td>
                   ))}

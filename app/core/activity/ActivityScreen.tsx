@@ -145,7 +145,7 @@ export function ActivityScreen() {
                 >
                   <option value="">{T.allChip}</option>
                   {users.map((name) => (
-                    <option key={name} value={name}>
+                    <option key={name} value={name} data-nolang="">
                       {name}
                     </option>
                   ))}
@@ -199,13 +199,13 @@ export function ActivityScreen() {
               <ol className="divide-y divide-line rounded-xl border border-line bg-card">
                 {group.rows.map((r) => (
                   <li key={r.id} className="flex flex-col gap-1 px-4 py-2.5" data-testid="log-row">
-                    <span dir="auto" className="break-words text-ink">
+                    <span dir="auto" className="break-words text-ink" data-nolang="">
                       {r.text}
                     </span>
                     {r.why && (
                       <span className="text-sm text-ink">
                         {T.reason}
-                        {r.why}
+                        <span data-nolang="">{r.why}</span>
                       </span>
                     )}
                     <span className="text-xs text-mute">{rowLine(r)}</span>

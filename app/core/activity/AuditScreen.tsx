@@ -67,13 +67,13 @@ export function AuditScreen() {
               className="flex flex-col gap-1 rounded-xl border border-line bg-card px-4 py-3"
               data-testid="audit-card"
             >
-              <span dir="auto" className="font-semibold break-words text-ink">
+              <span dir="auto" className="font-semibold break-words text-ink" data-nolang="">
                 {r.what}
               </span>
               <span className="text-xs text-mute">{auditCardLine(r)}</span>
               <span className="text-sm text-ink">
                 {T.reason}
-                {r.why}
+                <span data-nolang="">{r.why}</span>
               </span>
             </article>
           ))

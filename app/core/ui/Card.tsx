@@ -5,6 +5,8 @@ import { cn } from "./cn";
 
 export interface CardProps {
   title?: string;
+  /** The title is the user's own text (a record's name), kept as typed in English mode. */
+  userTitle?: boolean;
   hint?: ReactNode;
   actions?: ReactNode;
   className?: string;
@@ -12,7 +14,7 @@ export interface CardProps {
 }
 
 /** A titled section of a screen. The customer deletion section hides without "del". */
-export function Card({ title, hint, actions, className, children }: CardProps) {
+export function Card({ title, userTitle, hint, actions, className, children }: CardProps) {
   useCurrentUser();
   if (title && !can("del") && hiddenSection(title)) return null;
   return (
@@ -20,7 +22,14 @@ export function Card({ title, hint, actions, className, children }: CardProps) {
       {(title || actions) && (
         <header className="mb-4 flex items-start justify-between gap-3">
           <div className="min-w-0">
-            {title && <h2 className="text-lg leading-7 font-bold text-ink">{title}</h2>}
+            {title && (
+              <h2
+                className="text-lg leading-7 font-bold text-ink"
+                {...(userTitle ? { "data-nolang": "" } : {})}
+              >
+                {title}
+              </h2>
+            )}
             {hint && <p className="mt-0.5 text-sm text-mute">{hint}</p>}
           </div>
           {actions && <div className="flex shrink-0 items-center gap-2">{actions}</div>}

@@ -28,3 +28,4 @@ export { ToastLine } from "./Toast";
 export { toast, toastText, useToastText, TOAST_MS } from "./toast";
 export { useBackEntry, BackEntriesContext, type BackEntries } from "./backEntry";
 export { rowWindow, type RowWindow } from "./virtual";
+export { nolang } from "./nolang";

@@ -148,7 +148,12 @@ function SelectedUser({
   };
   const staff = user.role !== "admin";
   return (
-    <Card title={user.name} hint={user.u} className="flex flex-col gap-4">
+    <Card
+      title={user.name}
+      userTitle
+      hint={<span data-nolang="">{user.u}</span>}
+      className="flex flex-col gap-4"
+    >
       <div className="flex flex-col gap-4" data-testid="user-editor">
         {staff ? (
           <>
@@ -306,8 +311,10 @@ export function UsersScreen() {
                 }}
                 className="flex w-full flex-wrap items-center gap-3 rounded-xl border border-line px-4 py-2 text-start hover:border-kv/40"
               >
-                <span className="font-semibold">{user.name}</span>
-                <span className="text-mute" dir="ltr">
+                <span className="font-semibold" data-nolang="">
+                  {user.name}
+                </span>
+                <span className="text-mute" dir="ltr" data-nolang="">
                   {user.u}
                 </span>
                 <span className="text-sm">{user.role === "admin" ? "مدير" : "موظف"}</span>

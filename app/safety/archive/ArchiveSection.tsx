@@ -222,7 +222,7 @@ export function ArchiveSection() {
                   >
                     <option value="">اختار حساب</option>
                     {Object.keys(viewing.text).map((id) => (
-                      <option key={id} value={id}>
+                      <option key={id} value={id} data-nolang="">
                         {names.get(id) ?? id}
                       </option>
                     ))}
@@ -242,7 +242,7 @@ export function ArchiveSection() {
                     {shown.slice(0, VIEW_LIMIT).map((e, i) => (
                       <li key={e.id ?? i} className="flex flex-wrap gap-3">
                         <span>{e.d}</span>
-                        <span>{e.t}</span>
+                        <span data-nolang="">{e.t}</span>
                         {e.db ? <span>{"مدين " + moneyText(e.db)}</span> : null}
                         {e.cr ? <span>{"دائن " + moneyText(e.cr)}</span> : null}
                       </li>

@@ -30,7 +30,7 @@ function BinCard({ entry, days, now }: { entry: BinEntry; days: number; now: num
     <li className="rounded-xl border border-line bg-card p-4" data-testid="bin-card">
       <div className="flex flex-wrap items-start justify-between gap-3">
         <div className="min-w-0">
-          <p className="font-semibold" data-testid="bin-label">
+          <p className="font-semibold" data-testid="bin-label" data-nolang="">
             {entry.label}
           </p>
           <p className="mt-1 text-sm text-mute">
@@ -39,7 +39,11 @@ function BinCard({ entry, days, now }: { entry: BinEntry; days: number; now: num
             </span>{" "}
             اتمسح {localTime(entry.at)}
           </p>
-          {entry.why && <p className="mt-1 text-sm">السبب: {entry.why}</p>}
+          {entry.why && (
+            <p className="mt-1 text-sm">
+              السبب: <span data-nolang="">{entry.why}</span>
+            </p>
+          )}
           <p
             className={
               left <= 7 ? "mt-1 text-sm font-semibold text-red-700" : "mt-1 text-sm text-mute"

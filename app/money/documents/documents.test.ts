@@ -16,10 +16,12 @@ import { binSet, duesSet } from "../../safety/bin/binSets";
 import { restoreEntry } from "../../safety/bin/restore";
 import { type CashBox, boxBalance, newBox, readBoxes } from "../cash";
 import { LOG_NEW_BOX, addBox, cashSet } from "../cashSet";
+import { APPOINTMENT_OFF } from "../dues/appointment";
 import { editorContext } from "./context";
 import {
   type DocForm,
   type EditorContext,
+  appointmentInput,
   convertedForm,
   draftOf,
   editorView,
@@ -377,11 +379,18 @@ describe("nothing is half-posted", () => {
     expect(sets.map((set) => set.get())).toEqual(before);
   });
 
-  it("an appointment makes one due that outlives the invoice", async () => {
+  it("an appointment from the widget makes one due that outlives the invoice", async () => {
     const sami = addPartyNow(newCustomer("سامي", "EGP"));
     const doc = save({
       ...invoiceForm(sami.id, ""),
-      appointment: { valid: true, value: { due: "1/4/2026", amt: 0, ph: "01012345678" } },
+      appointment: appointmentInput({
+        ...APPOINTMENT_OFF,
+        on: true,
+        date: " 1/4/2026 ",
+        time: "10:30",
+        pre: 60,
+        phone: "01012345678",
+      }),
     });
     const dues = duesSet.get() as Record<string, unknown>[];
     expect(dues).toMatchObject([
@@ -394,6 +403,8 @@ describe("nothing is half-posted", () => {
         note: "عن فاتورة رقم ف-0001",
         st: "p",
         ref: doc.id,
+        tm: "10:30",
+        pre: 60,
       },
     ]);
     expect(party(sami.id).ph).toBe("01012345678");
@@ -403,7 +414,8 @@ describe("nothing is half-posted", () => {
 
   it("an appointment the widget does not accept stops the save", () => {
     const sami = addPartyNow(newCustomer("سامي", "EGP"));
-    const form = { ...invoiceForm(sami.id, ""), appointment: { valid: false, value: null } };
+    const unread = { ...APPOINTMENT_OFF, on: true, date: "أول الشهر" };
+    const form = { ...invoiceForm(sami.id, ""), appointment: appointmentInput(unread) };
     expect(editorView(form, ctx()).canSave).toBe(false);
   });
 });

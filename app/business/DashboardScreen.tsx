@@ -25,7 +25,8 @@ import { readCheques } from "../money/cheques";
 import { chequesSet } from "../money/chequesSet";
 import { CollectionBanner, DueAlert } from "../money/dues/DashboardAlerts";
 import { readBoxes } from "../money/cash";
-import { docsSet } from "../safety/bin/binSets";
+import { docsSet } from "../money/documents/docsSet";
+import { openDocs } from "../money/documents/route";
 import { cashSet } from "../money/cashSet";
 import { openBackupNow } from "../safety/BackupScreen";
 import { daysSinceFile, metaSet, readMeta } from "../safety/points";
@@ -310,7 +311,9 @@ export function DashboardScreen() {
             <button
               key={tile.label}
               type="button"
-              onClick={() => navigate(tile.screen)}
+              onClick={() =>
+                tile.mode ? openDocs({ mode: tile.mode }, navigate) : navigate(tile.screen)
+              }
               className="rounded-2xl border border-line bg-card px-3 py-4 text-center font-semibold shadow-xs hover:bg-kv-l/50"
               data-testid="dash-tile"
             >
@@ -337,7 +340,11 @@ export function DashboardScreen() {
       />
 
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
-        <RecentDocuments docs={docs} money={money} />
+        <RecentDocuments
+          docs={docs}
+          money={money}
+          onOpen={allowed("docs") ? (doc) => openDocs({ docId: doc.id }, navigate) : undefined}
+        />
         <Panel title="تقارير بضغطة">
           <div className="flex flex-wrap gap-2">
             {allowed("dst") && <Button onClick={() => navigate("dst")}>كشف المستحقات</Button>}

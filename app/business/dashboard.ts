@@ -4,6 +4,7 @@
 // one posting recomputes only the parties, boxes or items that changed.
 import { balanceOf } from "../accounts/balance";
 import { currencySymbol } from "../accounts/currency";
+import type { DocKind } from "../money/documents/record";
 import { openAndOverdue, type OpenOverdue } from "../accounts/oldestCharge";
 import { inBaseCurrency } from "../accounts/partyReports";
 import type { RateRecord } from "../accounts/rates";
@@ -252,13 +253,15 @@ export function branchLines(
 export interface Tile {
   readonly label: string;
   readonly screen: string;
+  /** The document kind a documents tile opens in. */
+  readonly mode?: DocKind;
 }
 
 export const TILE_CATALOGUE: readonly Tile[] = [
-  { label: "فاتورة بيع", screen: "docs" },
-  { label: "فاتورة شراء", screen: "docs" },
-  { label: "سند قبض", screen: "docs" },
-  { label: "سند صرف", screen: "docs" },
+  { label: "فاتورة بيع", screen: "docs", mode: "inv" },
+  { label: "فاتورة شراء", screen: "docs", mode: "pinv" },
+  { label: "سند قبض", screen: "docs", mode: "rcpt" },
+  { label: "سند صرف", screen: "docs", mode: "pay" },
   { label: "فاتورة تصدير", screen: "xin" },
   { label: "الكاشير", screen: "pos" },
   { label: "الميزان", screen: "wgh" },

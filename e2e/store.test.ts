@@ -231,8 +231,12 @@ describe("loading in the browser", () => {
   it("moves a large key found only in localStorage into IndexedDB and removes the old copy", async () => {
     const page = await freshPage();
     const older = [{ id: "p-1", n: "محمد", e: [{ d: "5/3/2026", db: 100 }] }];
-    const first = await page.evaluate(async (older) => {
+    // Left by an older version; the app may open the key itself while it starts.
+    await page.evaluate((older) => {
       localStorage.setItem("acct.asg.v1", JSON.stringify(older));
+    }, older);
+    await reload(page);
+    const first = await page.evaluate(async () => {
       const handle = window.__kvStore.openKey<unknown[]>("acct.asg.v1", []);
       await handle.ready;
       return {
@@ -240,7 +244,7 @@ describe("loading in the browser", () => {
         left: localStorage.getItem("acct.asg.v1"),
         meta: await window.__idbRead("acct.asg.v1:m"),
       };
-    }, older);
+    });
     expect(first).toMatchObject({ value: older, left: null, meta: { n: 1, seq: 1 } });
     await reload(page);
     const second = await page.evaluate(async () => {

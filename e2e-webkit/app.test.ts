@@ -2,7 +2,7 @@
 // WebDriver. Each session is a real start of the host on its own home folder, so its
 // IndexedDB lives in the engine's own data folder and a new session is a restart.
 import { spawn } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
 import { afterEach, describe, expect, it } from "vitest";
@@ -115,6 +115,26 @@ describe("the app in WebKitGTK", () => {
       expect({ screen: id, errors: await pageErrors(page) }).toEqual({ screen: id, errors: [] });
     }
     expect(opened).toEqual(screens);
+  });
+
+  it("writes today's backup file by itself once a change has settled", async () => {
+    const page = await start();
+    await addCustomer(page, "عميل النسخة اليومية");
+    const folder = join(home!.dir, "Documents", "Kelvora-Backups");
+    const written = await until(
+      "the daily file with the new customer",
+      () => {
+        const names = existsSync(folder) ? readdirSync(folder) : [];
+        const daily = names.find((name) => /^Kelvora-\d{4}-\d\d-\d\d\.json$/.test(name));
+        if (!daily) return "";
+        const text = readFileSync(join(folder, daily), "utf8");
+        return text.includes("عميل النسخة اليومية") ? text : "";
+      },
+      30_000,
+    );
+    // The day's file is the backup document itself, readable by a restore.
+    expect(JSON.parse(written)).toMatchObject({ v: 7, customers: expect.any(Array) });
+    expect(await pageErrors(page)).toEqual([]);
   });
 
   it("writes the daily backup through kelvorAuto and answers with the success text", async () => {

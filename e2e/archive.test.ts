@@ -44,9 +44,12 @@ const partyOf = async (page: Page): Promise<Party> =>
 const balance = (party: Party) =>
   Math.round(party.e.reduce((sum, e) => sum + e.db - e.cr, 0) * 100);
 
-async function result(page: Page): Promise<string> {
+/** The result line once it says something other than `before`. */
+async function result(page: Page, before = ""): Promise<string> {
   const line = page.locator("[data-part='archive-result']");
-  await line.waitFor();
+  await expect
+    .poll(async () => ((await line.count()) ? await line.textContent() : before))
+    .not.toBe(before);
   return (await line.textContent()) ?? "";
 }
 
@@ -70,7 +73,8 @@ describe("the ledger archive", () => {
     await archive.getByRole("button", { name: `أرشف سنة ${OLD} دلوقتي` }).click();
     await download;
     await page.getByRole("button", { name: "أيوه، الملف اتحفظ، كمّل الأرشفة" }).click();
-    expect(await result(page)).toBe(
+    const archivedText = await result(page);
+    expect(archivedText).toBe(
       `تمت أرشفة 2 حركة سنة ${OLD}. الأرصدة زي ما هي، وتقدر تتراجع من تحت.`,
     );
 
@@ -102,7 +106,7 @@ describe("the ledger archive", () => {
     expect(blocks[0]!["c-old"]!.e).toHaveLength(2);
 
     await archive.getByRole("button", { name: "تراجع" }).click();
-    expect(await result(page)).toBe(`اتعمل تراجع: رجعت 2 حركة من ${OLD} إلى ${OLD}.`);
+    expect(await result(page, archivedText)).toBe(`اتعمل تراجع: رجعت 2 حركة من ${OLD} إلى ${OLD}.`);
     const back = await partyOf(page);
     expect(back.e.map((e) => e.id)).toEqual(["e-1", "e-2", "e-3"]);
     expect(balance(back)).toBe(balance(PARTY));

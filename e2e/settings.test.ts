@@ -128,10 +128,12 @@ async function historyTexts(page: Page): Promise<string[]> {
     );
 }
 
+// A settings change reaches localStorage once the posting's IndexedDB part has committed.
 async function storedSettings(page: Page): Promise<Record<string, unknown>> {
-  return page.evaluate(
-    () => JSON.parse(localStorage.getItem("acct.set.v1") ?? "{}") as Record<string, unknown>,
-  );
+  return page.evaluate(async () => {
+    await (window as { __kvFlush?: () => Promise<boolean> }).__kvFlush?.();
+    return JSON.parse(localStorage.getItem("acct.set.v1") ?? "{}") as Record<string, unknown>;
+  });
 }
 
 async function shoot(page: Page, name: string): Promise<void> {

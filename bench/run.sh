@@ -12,11 +12,15 @@ export KELVORA_HOST="$test_exe"
 echo "== start-up (the app against a trivial installed page)"
 bench/startup.sh "$exe" 5
 
+echo "== big shop (WebKitGTK in the host's own window)"
+node bench/ts.mjs bench/bigshop.ts
+
 echo "== keyed store (Chromium and WebKitGTK)"
 node bench/ts.mjs bench/store-bench.ts
 
 echo "== crash trial (WebKitGTK)"
-node bench/ts.mjs bench/crash-trial.ts
+# Twenty trials keep the whole run to minutes; KELVORA_CRASH_TRIALS=100 for the long trial.
+KELVORA_CRASH_TRIALS="${KELVORA_CRASH_TRIALS:-20}" node bench/ts.mjs bench/crash-trial.ts
 
 echo "== dashboard (Chromium against the test build's served tree)"
 home="$(mktemp -d)"

@@ -2,6 +2,7 @@
 // product's: the store and posting probes, the stand-in screens, the probe user, the login
 // gate's test default, the channel between windows, the document probe and the
 // synchronisation of this window.
+import { installBenchProbe } from "./benchProbe";
 import { installDocProbe } from "./docProbe";
 import { installGateProbe } from "./gateProbe";
 import { installShellProbe } from "./shellProbe";
@@ -18,4 +19,5 @@ export function installExtras(): void {
   installWindowsProbe();
   installDocProbe();
   installSyncProbe();
+  installBenchProbe();
 }

@@ -10,7 +10,7 @@ import { sizeEstimate } from "../core/store";
 import { Button, Callout, Card, Check, Field, TextArea, TextInput, toast } from "../core/ui";
 import { partiesSet, readStored, storesReady } from "./access";
 import { ArchiveSection } from "./archive/ArchiveSection";
-import { currentCounts, currentDocument, hasArchive } from "./backup";
+import { currentCounts, currentDocument, hasArchive, lastDocumentLength } from "./backup";
 import { type Preview, checkBeforeRestore, dateTimeText, previewLines } from "./check";
 import { ensureDailyFile } from "./daily";
 import { mergeAll, replaceAll, saveNow } from "./flow";
@@ -114,9 +114,8 @@ export function BackupScreen() {
       void (async () => {
         await storesReady();
         const m = readMeta(metaSet.get());
-        const doc = currentDocument();
         const parties = currentCounts().acc;
-        if (doc.length > 20 && Date.now() - m.auto > 86_400_000 && parties > 0) {
+        if (Date.now() - m.auto > 86_400_000 && parties > 0) {
           await addPoint("auto", LABELS.daily).catch(() => undefined);
         }
       })();
@@ -207,7 +206,6 @@ export function BackupScreen() {
     }
   };
 
-  const docLength = currentDocument().length;
   const dataSize = [
     "acct.slot1.v1",
     "acct.slot2.v1",
@@ -220,6 +218,9 @@ export function BackupScreen() {
   ]
     .map((name) => sizeEstimate(readStored(name) ?? []))
     .reduce((a, b) => a + b, 0);
+  // The document is built only when a button asks for it; its size is the last build's, or
+  // the stored data's estimate before any build.
+  const docLength = lastDocumentLength() ?? dataSize;
 
   return (
     <div className="flex flex-col gap-4">

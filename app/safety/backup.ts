@@ -3,15 +3,39 @@
 import { blobGet } from "../core/store";
 import { saveBackupFile } from "../core/bridge";
 import { normaliseSettings, readStored, storesReady } from "./access";
-import { buildDocument, buildFullDocument, type FullFailure } from "./document";
+import { type SyncStamps, buildDocument, buildFullDocument, type FullFailure } from "./document";
 import { ARCH_BLOB_PREFIX, ARCH_NAME } from "./keys";
-import { currentStamps } from "./syncMeta";
+import { currentStamps, syncSet } from "./syncMeta";
 import { T } from "./texts";
 import { type Counts, countsOf, makeBackupFile } from "./wrapper";
 
+let lastLength: number | undefined;
+let stampsOf: { readonly raw: unknown; readonly stamps: SyncStamps } | undefined;
+
+/** The stamps read once per stored value, so an unchanged tombstone map keeps its text. */
+function documentStamps(): SyncStamps {
+  const raw = syncSet.get();
+  if (stampsOf?.raw !== raw) stampsOf = { raw, stamps: currentStamps() };
+  return stampsOf.stamps;
+}
+
 /** The backup document of the data as it is now (the stores must have loaded). */
 export function currentDocument(): string {
-  return buildDocument({ read: readStored, settings: normaliseSettings, stamps: currentStamps() });
+  const text = buildDocument({
+    read: readStored,
+    settings: normaliseSettings,
+    stamps: documentStamps(),
+  });
+  lastLength = text.length;
+  return text;
+}
+
+/**
+ * The length of the document last built (the daily file builds one after every change), so a
+ * screen can show the backup's size without building it; undefined before the first build.
+ */
+export function lastDocumentLength(): number | undefined {
+  return lastLength;
 }
 
 function archiveIndex(): readonly unknown[] {

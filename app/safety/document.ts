@@ -46,19 +46,48 @@ export interface DocumentSources {
   readonly stamps: SyncStamps;
 }
 
-function memberText(key: DocKey, sources: DocumentSources): string {
-  const { read } = sources;
-  const value = key.name ? read(key.name) : undefined;
+// A slot's parties as the inside of a JSON array (no brackets), cached by the slot's identity,
+// so a change to one party rebuilds one slot's text, not every party's.
+const slotTexts = new WeakMap<object, string>();
+
+function slotText(slot: readonly unknown[]): string {
+  let text = slotTexts.get(slot);
+  if (text === undefined) {
+    text = slot.map((party) => cachedJson(party)).join(",");
+    slotTexts.set(slot, text);
+  }
+  return text;
+}
+
+/** The parties of every slot as one array's text; concatenated so the engine can keep a rope. */
+function customersText(slots: readonly unknown[]): string {
+  let text = "";
+  for (const slot of slots) {
+    const inner = slotText(arrayOr(slot));
+    if (inner) text = text ? text + "," + inner : inner;
+  }
+  return "[" + text + "]";
+}
+
+/** What a member's text is made from; the same inputs give the same text. */
+function memberInputs(key: DocKey, sources: DocumentSources): readonly unknown[] {
+  if (key.rule.kind === "customers") return SLOT_NAMES.map((name) => sources.read(name));
+  if (key.rule.kind === "none") {
+    if (key.k === "tomb") return [sources.stamps.tomb];
+    if (key.k === "mod") return [sources.stamps.mod];
+    return [];
+  }
+  return [sources.read(key.name)];
+}
+
+function memberText(key: DocKey, sources: DocumentSources, inputs: readonly unknown[]): string {
+  const value = inputs[0];
   switch (key.rule.kind) {
     case "none":
       if (key.k === "v") return "7";
-      if (key.k === "tomb") return JSON.stringify(sources.stamps.tomb);
-      return JSON.stringify(sources.stamps.mod);
-    case "customers": {
-      const parties: unknown[] = [];
-      for (const name of SLOT_NAMES) parties.push(...arrayOr(read(name)));
-      return listJson(parties);
-    }
+      return JSON.stringify(value);
+    case "customers":
+      return customersText(inputs);
     case "deals":
       return listJson(arrayOr(value).map((deal) => normaliseDeal(deal)));
     case "set":
@@ -95,10 +124,39 @@ function memberText(key: DocKey, sources: DocumentSources): string {
   }
 }
 
+interface Built {
+  readonly inputs: readonly (readonly unknown[])[];
+  readonly parts: readonly string[];
+  readonly text: string;
+}
+
+// The last document built per reader: a member whose inputs are the same objects keeps its
+// text (records are never changed in place), and a document whose parts are all the same
+// strings is the same text object, so comparing it with the last one sent costs nothing.
+const lastBuilt = new WeakMap<ReadStored, Built>();
+
+function sameInputs(a: readonly unknown[] | undefined, b: readonly unknown[]): boolean {
+  return a !== undefined && a.length === b.length && a.every((value, i) => value === b[i]);
+}
+
 /** The backup document text, members in their fixed order. */
 export function buildDocument(sources: DocumentSources): string {
-  const parts = DOC_KEYS.map((key) => JSON.stringify(key.k) + ":" + memberText(key, sources));
-  return "{" + parts.join(",") + "}";
+  const last = lastBuilt.get(sources.read);
+  const inputs = DOC_KEYS.map((key) => memberInputs(key, sources));
+  const parts = DOC_KEYS.map((key, i) =>
+    last && sameInputs(last.inputs[i], inputs[i]!)
+      ? last.parts[i]!
+      : JSON.stringify(key.k) + ":" + memberText(key, sources, inputs[i]!),
+  );
+  if (last && parts.every((part, i) => part === last.parts[i])) {
+    lastBuilt.set(sources.read, { inputs, parts, text: last.text });
+    return last.text;
+  }
+  let text = "{";
+  for (let i = 0; i < parts.length; i++) text += (i ? "," : "") + parts[i];
+  text += "}";
+  lastBuilt.set(sources.read, { inputs, parts, text });
+  return text;
 }
 
 export const DOCUMENT_HEAD = '{"v":7,"customers":';

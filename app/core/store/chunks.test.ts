@@ -118,11 +118,49 @@ describe("planChunks reuse", () => {
   });
 
   it.each([
-    ["a record as long as the others shifts every boundary", 30_000, "all"],
-    ["a short record still ends the first chunk at the same element", 100, "first"],
-  ])("insertion at the front: %s", (_label, units, expected) => {
+    ["a record as long as the others", 30_000],
+    ["a short record", 100],
+  ])("insertion at the front writes one chunk: %s", (_label, units) => {
     const plan = planChunks([recordOfLength(units, "new"), ...records], first.chunks);
-    expect(plan.changed).toEqual(expected === "all" ? plan.chunks.map((_, i) => i) : [0]);
+    expect(plan.changed).toEqual([0]);
+    expect(plan.chunks.slice(1)).toEqual(first.chunks);
+  });
+
+  it.each([
+    ["grows", (r: { id: string; t: string }) => ({ ...r, t: r.t + "y".repeat(20_000) })],
+    ["shrinks", (r: { id: string; t: string }) => ({ ...r, t: "short" })],
+  ])("an element of a middle chunk that %s rewrites that chunk, not the ones after", (_l, edit) => {
+    const middle = first.chunks[1]!.refs!;
+    const target = records.indexOf(middle[2] as (typeof records)[number]);
+    const changed = records.map((r, i) => (i === target ? edit(r) : r));
+    const plan = planChunks(changed, first.chunks);
+    // The chunk may split where it outgrew the limit, but nothing after it is written again.
+    expect(plan.changed.every((i) => i >= 1 && i <= 2)).toBe(true);
+    expect(plan.chunks.slice(-(first.chunks.length - 2))).toEqual(first.chunks.slice(2));
+    expect(plan.chunks.flatMap((chunk) => JSON.parse(chunk.str) as unknown[])).toEqual(changed);
+  });
+
+  it("a removed element rewrites only its chunk", () => {
+    const gone = first.chunks[0]!.refs![3];
+    const plan = planChunks(
+      records.filter((r) => r !== gone),
+      first.chunks,
+    );
+    expect(plan.changed).toEqual([0]);
+    expect(plan.chunks.slice(1)).toEqual(first.chunks.slice(1));
+  });
+
+  it("small chunks left by insertions are taken into the next chunk written", () => {
+    const small = Array.from({ length: 6 }, (_, i) => recordOfLength(100, "s" + i));
+    let value: unknown[] = records;
+    let chunks = first.chunks;
+    for (const record of small) {
+      value = [record, ...value];
+      chunks = planChunks(value, chunks).chunks;
+    }
+    // Every insertion rewrote the front chunk, which kept the earlier small records.
+    expect(chunks.length).toBe(first.chunks.length + 1);
+    expect(chunks[0]!.refs).toHaveLength(small.length);
   });
 
   it("does not reuse an open tail when elements were appended after it", () => {

@@ -13,7 +13,10 @@ export interface StoredChunk {
   readonly refs: readonly unknown[] | null;
   readonly str: string;
   readonly hash: string;
-  /** True when the element texts reached CHUNK_UNITS, so the next element starts a new chunk. */
+  /**
+   * True when something may follow the chunk: its texts reached CHUNK_UNITS, or it was ended
+   * where a stored chunk could be reused. Only the open tail of an array takes appended elements.
+   */
   readonly closed: boolean;
 }
 
@@ -50,9 +53,14 @@ export function elementText(element: unknown): string {
   return JSON.stringify(element) ?? "null";
 }
 
-function makeChunk(refs: readonly unknown[], texts: readonly string[], sum: number): StoredChunk {
+function makeChunk(
+  refs: readonly unknown[],
+  texts: readonly string[],
+  sum: number,
+  followed: boolean,
+): StoredChunk {
   const str = "[" + texts.join(",") + "]";
-  return { refs, str, hash: chunkHash(str), closed: sum >= CHUNK_UNITS };
+  return { refs, str, hash: chunkHash(str), closed: followed || sum >= CHUNK_UNITS };
 }
 
 function sameRefs(stored: readonly unknown[], items: readonly unknown[], start: number): boolean {
@@ -61,10 +69,19 @@ function sameRefs(stored: readonly unknown[], items: readonly unknown[], start: 
   return true;
 }
 
+/** The chunk's text length without its brackets and commas: the sum of its element texts. */
+function elementUnits(chunk: StoredChunk): number {
+  const count = chunk.refs?.length ?? 0;
+  return chunk.str.length - 2 - Math.max(count - 1, 0);
+}
+
 /**
- * Groups a value into chunks, reusing every previous chunk (by position) whose element
- * objects are identical. A reused chunk is only accepted where a fresh grouping would give the
- * same chunk: it was closed by its own elements, or it is the tail and the array ends with it.
+ * Groups a value into chunks, reusing every previous chunk whose elements appear again, in
+ * order and as the same objects, wherever they now are: a grown, inserted or removed element
+ * rewrites the chunk around it, not every chunk after it. A reused chunk must end where
+ * something follows it (it was closed) or at the end of the array. A new chunk is closed after
+ * the element that brings it to CHUNK_UNITS, or where a reusable chunk starts; it takes in a
+ * following small chunk when both fit in CHUNK_UNITS, so small chunks do not pile up.
  */
 export function planChunks(value: unknown, previous: readonly StoredChunk[]): ChunkPlan {
   if (!Array.isArray(value)) {
@@ -76,45 +93,68 @@ export function planChunks(value: unknown, previous: readonly StoredChunk[]): Ch
     };
   }
   const items: readonly unknown[] = value;
+  const byFirst = new Map<unknown, StoredChunk>();
+  for (const chunk of previous) {
+    if (chunk.refs && chunk.refs.length > 0 && !byFirst.has(chunk.refs[0])) {
+      byFirst.set(chunk.refs[0], chunk);
+    }
+  }
+  const reusableAt = (start: number): StoredChunk | undefined => {
+    if (items.length === 0) {
+      const empty = previous[0];
+      return previous.length === 1 && empty?.refs?.length === 0 ? empty : undefined;
+    }
+    const old = byFirst.get(items[start]);
+    if (!old?.refs || !sameRefs(old.refs, items, start)) return undefined;
+    return old.closed || start + old.refs.length === items.length ? old : undefined;
+  };
   const chunks: StoredChunk[] = [];
   const changed: number[] = [];
   let start = 0;
   do {
-    const position = chunks.length;
-    const old = previous[position];
-    if (
-      old?.refs &&
-      sameRefs(old.refs, items, start) &&
-      (old.closed || start + old.refs.length === items.length) &&
-      (old.refs.length > 0 || items.length === 0)
-    ) {
+    const old = reusableAt(start);
+    if (old) {
       chunks.push(old);
-      start += old.refs.length;
+      start += old.refs!.length;
       continue;
     }
     const texts: string[] = [];
     let sum = 0;
     let end = start;
+    let followed = false;
     while (end < items.length && sum < CHUNK_UNITS) {
+      if (end > start) {
+        const next = reusableAt(end);
+        if (next && sum + elementUnits(next) >= CHUNK_UNITS) {
+          followed = true;
+          break;
+        }
+      }
       const text = elementText(items[end]);
       texts.push(text);
       sum += text.length;
       end++;
     }
-    chunks.push(makeChunk(items.slice(start, end), texts, sum));
-    changed.push(position);
+    chunks.push(makeChunk(items.slice(start, end), texts, sum, followed));
+    changed.push(chunks.length - 1);
     start = end;
   } while (start < items.length);
   return { t: "a", chunks, changed };
 }
 
 /** Rebuilds a stored chunk from its loaded string and parsed elements. */
-export function loadedChunk(str: string, hash: string, parsed: unknown, t: "a" | "o"): StoredChunk {
+export function loadedChunk(
+  str: string,
+  hash: string,
+  parsed: unknown,
+  t: "a" | "o",
+  followed = false,
+): StoredChunk {
   if (t === "o" || !Array.isArray(parsed)) return { refs: null, str, hash, closed: true };
   const count = parsed.length;
   // The chunk text is "[" + element texts joined by "," + "]", so the element lengths sum to:
   const sum = str.length - 2 - Math.max(count - 1, 0);
-  return { refs: parsed, str, hash, closed: count > 0 && sum >= CHUNK_UNITS };
+  return { refs: parsed, str, hash, closed: count > 0 && (followed || sum >= CHUNK_UNITS) };
 }
 
 /** Cuts a blob text into pieces; an empty text gives one empty piece. */

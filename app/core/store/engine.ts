@@ -474,7 +474,7 @@ async function loadStored(name: string, refresh = false): Promise<StoredLoad> {
     if (meta.t === "a" ? !Array.isArray(parsed) : typeof parsed !== "object" || parsed === null) {
       throw integrityError(name, i);
     }
-    stored.push(loadedChunk(str, meta.hs[i]!, parsed, meta.t));
+    stored.push(loadedChunk(str, meta.hs[i]!, parsed, meta.t, i < meta.n - 1));
     parts.push(parsed);
   }
   let value: unknown;

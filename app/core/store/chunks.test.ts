@@ -230,6 +230,31 @@ describe("sizeEstimate", () => {
     expect(sizeEstimate(value)).toBe(expected);
   });
 
+  it.each([
+    [
+      "nested records",
+      {
+        id: "p",
+        e: [
+          { t: "بيع", db: 5 },
+          { t: "😀", cr: null },
+        ],
+        n: { a: [] },
+      },
+    ],
+    ["members JSON leaves out", { a: undefined, b: 1, c: () => 1, d: { e: undefined } }],
+    ["array elements JSON writes as null", [undefined, 1, { x: [undefined] }]],
+    ["a date inside a record", { at: new Date(0), s: "x" }],
+    ["only left-out members", { a: undefined, b: { c: undefined } }],
+  ])("measures %s exactly as their JSON text", (_label, value) => {
+    const bytes = new TextEncoder().encode(JSON.stringify(value)).length;
+    expect(sizeEstimate(value)).toBe(bytes);
+    // Measured again from the cache, and inside a new record that keeps the old one.
+    expect(sizeEstimate(value)).toBe(bytes);
+    const wrapped = { v: value, w: 1 };
+    expect(sizeEstimate(wrapped)).toBe(new TextEncoder().encode(JSON.stringify(wrapped)).length);
+  });
+
   it("measures exactly 200 elements as text", () => {
     const value = many(200, () => ({ e: [] }));
     expect(sizeEstimate(value)).toBe(JSON.stringify(value).length);

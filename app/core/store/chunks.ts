@@ -185,9 +185,54 @@ function listLength(element: unknown, member: "e" | "m"): number | null {
   return Array.isArray(list) ? list.length : null;
 }
 
+// UTF-8 length of an object's JSON text, by identity: records are never changed in place, so a
+// posting measures only the objects it made and finds the rest here.
+const jsonSizes = new WeakMap<object, number>();
+
+function isNested(value: unknown): boolean {
+  return typeof value === "object" && value !== null;
+}
+
+/** UTF-8 length of JSON.stringify(value) ("" for a value it leaves out). */
+function jsonBytes(value: unknown): number {
+  if (typeof value !== "object" || value === null) {
+    return utf8Length(JSON.stringify(value) ?? "");
+  }
+  const known = jsonSizes.get(value);
+  if (known !== undefined) return known;
+  let bytes: number;
+  if (typeof (value as { toJSON?: unknown }).toJSON === "function") {
+    bytes = utf8Length(JSON.stringify(value) ?? "");
+  } else if (Array.isArray(value)) {
+    bytes = 2 + Math.max(value.length - 1, 0);
+    for (const element of value as readonly unknown[]) {
+      // An element JSON leaves out is written as null inside an array.
+      bytes += isNested(element) ? jsonBytes(element) : jsonBytes(element) || 4;
+    }
+  } else {
+    const members = Object.entries(value);
+    if (!members.some(([, member]) => isNested(member))) {
+      // A flat record is measured in one native pass.
+      bytes = utf8Length(JSON.stringify(value) ?? "");
+    } else {
+      bytes = 2;
+      let written = 0;
+      for (const [name, member] of members) {
+        const size = jsonBytes(member);
+        if (size === 0 && !isNested(member)) continue;
+        bytes += utf8Length(JSON.stringify(name)) + 1 + size + (written > 0 ? 1 : 0);
+        written += 1;
+      }
+    }
+  }
+  jsonSizes.set(value, bytes);
+  return bytes;
+}
+
 /**
  * Size estimate compared with the storage limit. Big arrays are estimated from counts so that
- * a check before every change never serialises tens of thousands of records.
+ * a check before every change never serialises tens of thousands of records; other values
+ * measure only the objects not measured before.
  */
 export function sizeEstimate(value: unknown): number {
   if (Array.isArray(value) && value.length > 200) {
@@ -198,5 +243,5 @@ export function sizeEstimate(value: unknown): number {
     }
     return total;
   }
-  return utf8Length(JSON.stringify(value) ?? "");
+  return jsonBytes(value);
 }

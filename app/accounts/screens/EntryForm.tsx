@@ -1,7 +1,7 @@
 // The new-entry form of the ledger: type, date, description, and quantity × price for goods
 // or a typed amount for money. Stock items, the cash box and the due reminder join this form
 // with the stock, cash and dues work; each brings its own control and posting step.
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { todayDate } from "../dates";
 import {
   canAddEntry,
@@ -70,7 +70,18 @@ export function EntryForm({
   const [appointment, setAppointment] = useState(APPOINTMENT_OFF);
   const boxes = readBoxes(useRecordSet(cashSet)).filter((box) => box.cur === party.cur);
   const set = (change: Partial<Draft>) => setDraft((d) => ({ ...d, ...change }));
-  const items = itemsOf(useRecordSet(stockSet));
+  const stock = useRecordSet(stockSet);
+  const items = useMemo(() => itemsOf(stock), [stock]);
+  // Thousands of items: the list is built once per stock change, not on every keystroke.
+  const itemOptions = useMemo(
+    () =>
+      items.map((item) => (
+        <option key={item.id} value={item.id} data-nolang="">
+          {item.name}
+        </option>
+      )),
+    [items],
+  );
   const picked = draft.item ? items.find((item) => item.id === draft.item) : undefined;
   const pick = (id: string) => {
     const item = items.find((i) => i.id === id);
@@ -212,11 +223,7 @@ export function EntryForm({
                 onChange={(event) => pick(event.target.value)}
               >
                 <option value="">بدون صنف</option>
-                {items.map((item) => (
-                  <option key={item.id} value={item.id} data-nolang="">
-                    {item.name}
-                  </option>
-                ))}
+                {itemOptions}
               </Select>
             )}
           </Field>

@@ -99,10 +99,18 @@ registerFindGroup({
     const last = new LastOnes<EntryOf>(limit);
     let count = 0;
     for (const party of allParties(partiesSet.get())) {
-      const byName = nameText(party).includes(q);
-      if (!byName && !entriesText(party.e).includes(q)) continue;
+      if (nameText(party).includes(q)) {
+        // Every entry of a party found by its name matches: counted, and only the last few
+        // can still be among the newest rows.
+        count += party.e.length;
+        for (let i = Math.max(0, party.e.length - limit); i < party.e.length; i++) {
+          last.push({ party, entry: party.e[i]! });
+        }
+        continue;
+      }
+      if (!entriesText(party.e).includes(q)) continue;
       for (const entry of party.e) {
-        if (!byName && !entryText(entry).includes(q)) continue;
+        if (!entryText(entry).includes(q)) continue;
         count += 1;
         last.push({ party, entry });
       }
@@ -110,3 +118,33 @@ registerFindGroup({
     return { count, rows: last.newest().map(entryRow) };
   },
 });
+
+const WARM_PARTIES = 100;
+
+/**
+ * Builds the search texts of every party a few at a time, between other work, so the first
+ * keystroke over a big shop finds them made instead of making them all in one long task. A
+ * posting replaces only its party's entries, so only that party's text is made again.
+ */
+export function warmEntryTexts(): Promise<void> {
+  const parties = allParties(partiesSet.get());
+  return new Promise((done) => {
+    let next = 0;
+    const step = () => {
+      const end = Math.min(parties.length, next + WARM_PARTIES);
+      for (; next < end; next++) {
+        nameText(parties[next]!);
+        entriesText(parties[next]!.e);
+      }
+      if (next < parties.length) setTimeout(step, 0);
+      else done();
+    };
+    step();
+  });
+}
+
+const WARM_AFTER_MS = 3000;
+
+if (typeof window !== "undefined") {
+  void partiesSet.whenReady.then(() => setTimeout(() => void warmEntryTexts(), WARM_AFTER_MS));
+}

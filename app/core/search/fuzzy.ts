@@ -16,6 +16,26 @@ export function fuzzyScore(query: string, name: string): number {
   return fuzzyKeys(q, n);
 }
 
+// Names repeat from keystroke to keystroke: their keys and letter pairs are kept, so typing
+// over thousands of names compares texts instead of reducing every name again.
+const KEPT_NAMES = 50_000;
+const nameKeys = new Map<string, string>();
+const namePairSets = new Map<string, ReadonlySet<string>>();
+
+function kept<V>(map: Map<string, V>, key: string, make: () => V): V {
+  let value = map.get(key);
+  if (value === undefined) {
+    if (map.size >= KEPT_NAMES) map.clear();
+    value = make();
+    map.set(key, value);
+  }
+  return value;
+}
+
+function keyOfName(name: string): string {
+  return kept(nameKeys, name, () => nameKey(name));
+}
+
 /** The score of a query and a name already reduced with the name key. */
 export function fuzzyKeys(q: string, n: string): number {
   if (!q || !n) return 0;
@@ -25,7 +45,7 @@ export function fuzzyKeys(q: string, n: string): number {
   if (words.length > 1 && words.every((word) => n.includes(word))) return 80;
   const queryPairs = pairs(q);
   if (queryPairs.length < 2) return 0;
-  const namePairs = new Set(pairs(n));
+  const namePairs = kept(namePairSets, n, () => new Set(pairs(n)));
   const found = queryPairs.filter((pair) => namePairs.has(pair)).length;
   const r = found / queryPairs.length;
   return r >= 0.6 ? Math.round(r * 60) : 0;
@@ -42,7 +62,7 @@ export function topByScore<T>(
   if (!q) return [];
   const scored: { record: T; score: number; i: number }[] = [];
   records.forEach((record, i) => {
-    const score = fuzzyKeys(q, nameKey(nameOf(record)));
+    const score = fuzzyKeys(q, keyOfName(nameOf(record)));
     if (score > 0) scored.push({ record, score, i });
   });
   scored.sort((a, b) => b.score - a.score || a.i - b.i);

@@ -15,7 +15,8 @@ let stampsOf: { readonly raw: unknown; readonly stamps: SyncStamps } | undefined
 /** The stamps read once per stored value, so an unchanged tombstone map keeps its text. */
 function documentStamps(): SyncStamps {
   const raw = syncSet.get();
-  if (stampsOf?.raw !== raw) stampsOf = { raw, stamps: currentStamps() };
+  if (stampsOf?.raw === raw) return stampsOf.stamps;
+  stampsOf = { raw, stamps: currentStamps() };
   return stampsOf.stamps;
 }
 

@@ -3,8 +3,9 @@
 // document after one change costs the changed records and the joins, not the whole data.
 import { activityHandle } from "../core/activity/log";
 import { autoBackup } from "../core/bridge";
-import { partiesSet, setOf, storesReady } from "./access";
+import { partiesSet, readStored, setOf, storesReady } from "./access";
 import { currentDocument, currentFullDocument } from "./backup";
+import { warmTexts } from "./document";
 import { documentStoreKeys } from "./keys";
 import { T } from "./texts";
 import { toast } from "../core/ui/toast";
@@ -76,7 +77,9 @@ export function startDailyFile(options: DailyOptions = {}): () => void {
     timer = setTimeout(() => void run(), quietMs);
   };
 
-  void storesReady().then(() => {
+  void storesReady().then(async () => {
+    if (stopped) return;
+    await warmTexts(documentStoreKeys().map((name) => readStored(name)));
     if (stopped) return;
     stops.push(partiesSet.subscribe(schedule));
     stops.push(activityHandle().subscribe(schedule));

@@ -59,6 +59,26 @@ function slotText(slot: readonly unknown[]): string {
   return text;
 }
 
+const WARM_STEP = 50;
+
+/**
+ * Makes the record texts of these lists a few records per task, so the first document built
+ * after start joins texts already made instead of serialising the whole shop in one task.
+ */
+export function warmTexts(lists: readonly unknown[]): Promise<void> {
+  const records = lists.flatMap((list) => arrayOr(list));
+  return new Promise((done) => {
+    let next = 0;
+    const step = () => {
+      const end = Math.min(records.length, next + WARM_STEP);
+      for (; next < end; next++) cachedJson(records[next]);
+      if (next < records.length) setTimeout(step, 0);
+      else done();
+    };
+    step();
+  });
+}
+
 /** The parties of every slot as one array's text; concatenated so the engine can keep a rope. */
 function customersText(slots: readonly unknown[]): string {
   let text = "";

@@ -15,9 +15,11 @@ let stampsOf: { readonly raw: unknown; readonly stamps: SyncStamps } | undefined
 /** The stamps read once per stored value, so an unchanged tombstone map keeps its text. */
 function documentStamps(): SyncStamps {
   const raw = syncSet.get();
-  if (stampsOf?.raw === raw) return stampsOf.stamps;
-  stampsOf = { raw, stamps: currentStamps() };
-  return stampsOf.stamps;
+  const known = stampsOf;
+  if (known && known.raw === raw) return known.stamps;
+  const stamps = currentStamps();
+  stampsOf = { raw, stamps };
+  return stamps;
 }
 
 /** The backup document of the data as it is now (the stores must have loaded). */

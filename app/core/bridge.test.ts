@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  AUTO_PIECE,
   UPDATE_CALL_LIMIT_MS,
   autoBackup,
   driveCall,
@@ -21,6 +22,7 @@ const GLOBAL_NAMES = [
   "kelvorExport",
   "kelvorOpen",
   "kelvorAuto",
+  "kelvorAutoPart",
   "kelvorDrive",
   "kelvorUpd",
   "kelvorAndroid",
@@ -352,6 +354,33 @@ describe("file functions", () => {
     expect(await openBackupFile()).toEqual(expected);
     expect(await autoBackup("{}")).toEqual(expected);
     expect(seen).toEqual([["{}"], ["r.xls", "base64:AA=="], [], ["{}"]]);
+  });
+
+  it("hands a long daily backup over in pieces, never splitting a character", async () => {
+    // An emoji straddles the first boundary; the host joins what it gets.
+    const text = "a".repeat(AUTO_PIECE - 1) + "😀" + "ب".repeat(AUTO_PIECE + 5);
+    const calls: string[][] = [];
+    const whole: string[] = [];
+    setGlobals({
+      kelvorAuto: () => Promise.resolve("whole"),
+      kelvorAutoPart: (index: string, last: string, piece: string) => {
+        calls.push([index, last]);
+        whole.push(piece);
+        return Promise.resolve(last === "1" ? "saved" : "");
+      },
+    });
+    expect(await autoBackup(text)).toEqual({ ok: true, text: "saved" });
+    expect(calls).toEqual([
+      ["0", "0"],
+      ["1", "0"],
+      ["2", "1"],
+    ]);
+    expect(whole.join("")).toBe(text);
+    expect(whole[0]!.endsWith("a")).toBe(true);
+    // A short text, or a failed piece, ends the handing over with the host's answer.
+    expect(await autoBackup("{}")).toEqual({ ok: true, text: "whole" });
+    setGlobals({ kelvorAutoPart: () => Promise.resolve("تعذر الحفظ التلقائي") });
+    expect(await autoBackup(text)).toEqual({ ok: true, text: "تعذر الحفظ التلقائي" });
   });
 
   it.each<[string, Globals, unknown]>([

@@ -29,6 +29,7 @@ interface BridgeGlobals {
   kelvorExport?: unknown;
   kelvorOpen?: unknown;
   kelvorAuto?: unknown;
+  kelvorAutoPart?: unknown;
   kelvorDrive?: unknown;
   kelvorUpd?: unknown;
   kelvorAndroid?: unknown;
@@ -305,7 +306,25 @@ export function openBackupFile(): Promise<HostText> {
   return callForText("kelvorOpen", []);
 }
 
-/** The silent daily backup file: the host's status message, or "". */
-export function autoBackup(text: string): Promise<HostText> {
-  return callForText("kelvorAuto", [text]);
+/** Characters of the daily backup handed to the host per call. */
+export const AUTO_PIECE = 1_000_000;
+
+/**
+ * The silent daily backup file: the host's status message, or "". A host that takes the text
+ * in pieces gets it that way, one piece per task, so no single call turns the whole text into
+ * one message while the page waits.
+ */
+export async function autoBackup(text: string): Promise<HostText> {
+  const part = bound("kelvorAutoPart");
+  if (!part || text.length <= AUTO_PIECE) return callForText("kelvorAuto", [text]);
+  for (let i = 0, start = 0; ; i++) {
+    let end = Math.min(text.length, start + AUTO_PIECE);
+    // A piece never ends between the two halves of a character outside the basic plane.
+    const lastCode = text.charCodeAt(end - 1);
+    if (end < text.length && lastCode >= 0xd800 && lastCode <= 0xdbff) end -= 1;
+    const last = end === text.length;
+    const answer = await hostText(part, [String(i), last ? "1" : "0", text.slice(start, end)]);
+    if (!answer.ok || last || answer.text) return answer;
+    start = end;
+  }
 }

@@ -65,6 +65,12 @@ std::shared_ptr<ReplyGate> bindBridge(platform::BrowserView& view, const BridgeO
   });
   view.bind("kelvorAuto", 1,
             [text](const std::vector<std::string>& args) { return text(kelvorAuto(args.at(0))); });
+  // The same daily backup in pieces: (number, "1" on the last piece, piece).
+  view.bind("kelvorAutoPart", 3,
+            [text, pieces = std::make_shared<AutoBackupPieces>(kelvorAuto)](
+                const std::vector<std::string>& args) {
+              return text(pieces->add(args.at(0), args.at(2), args.at(1) == "1"));
+            });
   if (!options.updOn || options.tasks == nullptr) return gate;
   view.bind(
       "kelvorUpd", 2,

@@ -61,7 +61,8 @@ struct BridgeOptions {
   TaskGroup* tasks = nullptr;  // runs kelvorUpd's work; must outlive the view. Required for it.
 };
 
-// kelvorSave, kelvorExport, kelvorDrive, kelvorOpen, kelvorAuto and kelvorUpd, in this order.
+// kelvorSave, kelvorExport, kelvorDrive, kelvorOpen, kelvorAuto, kelvorAutoPart and kelvorUpd,
+// in this order.
 // Returns the gate of the view's answers, which the caller closes before destroying the view.
 std::shared_ptr<ReplyGate> bindBridge(platform::BrowserView& view, const BridgeOptions& options);
 

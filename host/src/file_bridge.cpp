@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -161,6 +162,29 @@ std::string autoBackup(const std::string& text, const BackupFolders& folders, st
 std::string kelvorAuto(const std::string& text) {
   if (isBlank(text)) return {};
   return autoBackup(text, defaultBackupFolders(), std::time(nullptr));
+}
+
+std::string AutoBackupPieces::add(std::string_view index, std::string_view piece, bool last) {
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), number);
+  const bool read = error == std::errc() && end == index.data() + index.size() && !index.empty();
+  if (read && number == 0) {
+    text_.clear();
+    next_ = 0;
+  }
+  if (!read || number != next_ || text_.size() + piece.size() > kMaxAutoBackupBytes) {
+    text_.clear();
+    text_.shrink_to_fit();
+    next_ = 0;
+    return kAutoBackupFailed;
+  }
+  text_.append(piece);
+  next_ += 1;
+  if (!last) return {};
+  std::string whole;
+  whole.swap(text_);
+  next_ = 0;
+  return write_(whole);
 }
 
 }  // namespace kv::bridge

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,5 +58,26 @@ std::string autoBackup(const std::string& text, const BackupFolders& folders, st
 
 // kelvorAuto: autoBackup into the default folders at the current time.
 std::string kelvorAuto(const std::string& text);
+
+// The daily backup handed over in pieces, so the page never turns the whole text into one
+// message. Pieces are numbered from 0 and arrive in order; piece 0 starts a new text, and the
+// last piece hands the joined text to the writer. A piece out of order, or a text past
+// kMaxAutoBackupBytes, drops what was collected.
+inline constexpr std::size_t kMaxAutoBackupBytes = std::size_t{1} << 30;
+
+class AutoBackupPieces {
+ public:
+  using Writer = std::function<std::string(const std::string&)>;
+  explicit AutoBackupPieces(Writer write) : write_(std::move(write)) {}
+
+  // The page's answer: "" while collecting, the writer's message after the last piece, and
+  // kAutoBackupFailed for a piece that does not follow or would make the text too large.
+  std::string add(std::string_view index, std::string_view piece, bool last);
+
+ private:
+  Writer write_;
+  std::string text_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace kv::bridge

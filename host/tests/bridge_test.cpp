@@ -99,15 +99,16 @@ TEST(BindBridge, BindsTheFunctionsInOrderWithTheirArities) {
       {"everything",
        true,
        true,
-       {"kelvorSave", "kelvorExport", "kelvorDrive", "kelvorOpen", "kelvorAuto", "kelvorUpd"}},
+       {"kelvorSave", "kelvorExport", "kelvorDrive", "kelvorOpen", "kelvorAuto", "kelvorAutoPart",
+        "kelvorUpd"}},
       {"updates off",
        true,
        false,
-       {"kelvorSave", "kelvorExport", "kelvorDrive", "kelvorOpen", "kelvorAuto"}},
+       {"kelvorSave", "kelvorExport", "kelvorDrive", "kelvorOpen", "kelvorAuto", "kelvorAutoPart"}},
       {"no relay",
        false,
        true,
-       {"kelvorSave", "kelvorExport", "kelvorOpen", "kelvorAuto", "kelvorUpd"}},
+       {"kelvorSave", "kelvorExport", "kelvorOpen", "kelvorAuto", "kelvorAutoPart", "kelvorUpd"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -125,6 +126,7 @@ TEST(BindBridge, BindsTheFunctionsInOrderWithTheirArities) {
                                                               {"kelvorDrive", 3},
                                                               {"kelvorOpen", 0},
                                                               {"kelvorAuto", 1},
+                                                              {"kelvorAutoPart", 3},
                                                               {"kelvorUpd", 2}}));
 }
 

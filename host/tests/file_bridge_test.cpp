@@ -279,6 +279,52 @@ TEST(KelvorAuto, WritesIntoTheDocumentsAndLocalDataFolders) {
   EXPECT_EQ(kelvorAuto("  "), "");
 }
 
+// ---- The daily backup in pieces ----
+
+TEST(AutoBackupPieces, JoinsPiecesInOrderAndWritesOnTheLast) {
+  std::vector<std::string> written;
+  AutoBackupPieces pieces([&written](const std::string& text) {
+    written.push_back(text);
+    return std::string("saved");
+  });
+
+  EXPECT_EQ(pieces.add("0", "{\"a\":", false), "");
+  EXPECT_EQ(pieces.add("1", "[1,2", false), "");
+  EXPECT_EQ(pieces.add("2", "]}", true), "saved");
+  // A new text starts again at 0 and does not carry the last one's pieces.
+  EXPECT_EQ(pieces.add("0", "{}", true), "saved");
+
+  EXPECT_EQ(written, (std::vector<std::string>{"{\"a\":[1,2]}", "{}"}));
+}
+
+TEST(AutoBackupPieces, APieceOutOfOrderDropsTheText) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> before;
+    std::string index;
+  };
+  const std::vector<Case> cases = {
+      {"a skipped piece", {{"0", "{"}}, "2"},
+      {"a repeated piece", {{"0", "{"}, {"1", "\"a\""}}, "1"},
+      {"no first piece", {}, "1"},
+      {"not a number", {{"0", "{"}}, "1x"},
+      {"an empty number", {{"0", "{"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    int writes = 0;
+    AutoBackupPieces pieces([&writes](const std::string&) {
+      writes += 1;
+      return std::string("saved");
+    });
+    for (const auto& [index, piece] : c.before) ASSERT_EQ(pieces.add(index, piece, false), "");
+    EXPECT_EQ(pieces.add(c.index, "}", true), kAutoBackupFailed);
+    // What was collected is gone: the next piece must start a new text.
+    EXPECT_EQ(pieces.add("1", "}", true), kAutoBackupFailed);
+    EXPECT_EQ(writes, 0);
+  }
+}
+
 // ---- Replacing files as a whole ----
 
 // While it lives, a write past `bytes` fails half-way with EFBIG, as on a nearly full disk.

@@ -118,7 +118,7 @@ interface Side {
   find: number[];
   quick: number[];
   open: { ms: number; longest: number };
-  backup: { open: number; keystrokes: number[] };
+  backup: { open: number; point: number; keystrokes: number[] };
 }
 
 /** The figures one shop gives right after a cold start. */
@@ -247,12 +247,13 @@ export async function main(): Promise<void> {
 
     console.log("-- backups");
     figure(
-      "backup document built, against JSON of the same data",
-      doc.buildMs,
+      "backup document built from fresh records, against JSON of the same data",
+      doc.coldMs,
       doc.floorMs,
       ms,
       "1.5×",
     );
+    figure("backup document built with the record texts kept", doc.buildMs, doc.floorMs, ms);
     figure(
       "backup document after one change, against JSON of the same data",
       doc.rebuildMs,
@@ -265,6 +266,12 @@ export async function main(): Promise<void> {
         `longest task ${ms(doc.sendLongest)} (${kb(doc.chars)})`,
     );
     figure("backup screen, opening, longest task", big.backup.open, empty.backup.open, ms);
+    figure(
+      "backup screen, the day's restore point, longest task",
+      big.backup.point,
+      empty.backup.point,
+      ms,
+    );
     figure(
       "backup screen, password keystroke, longest task",
       max(big.backup.keystrokes),

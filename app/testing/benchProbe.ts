@@ -12,8 +12,9 @@ import { flushAllCommitted } from "../core/store/engine";
 import { currentDocument } from "../safety/backup";
 import { autoBackup } from "../core/bridge";
 import { documentStoreKeys } from "../safety/keys";
-import { readStored } from "../safety/access";
-import { syncSet } from "../safety/syncMeta";
+import { normaliseSettings, readStored } from "../safety/access";
+import { buildDocument } from "../safety/document";
+import { currentStamps, syncSet } from "../safety/syncMeta";
 import { addItem, itemsOf } from "../stock/items";
 import { stockSet } from "../stock/stockSet";
 import { postSale } from "../stock/pos/posSets";
@@ -261,6 +262,7 @@ async function openScreen(id: string, selector: string): Promise<{ ms: number; l
 }
 
 async function openLedger(partyId: string) {
+  await pause(SETTLE_MS);
   selectParty(partyId);
   return openScreen("ledger", "[data-testid='entry-form']");
 }
@@ -372,26 +374,34 @@ async function typing(input: HTMLInputElement, word: string, settleMs: number): 
   return out;
 }
 
+/** Waits out the daily file's quiet time after the last posting, so its run is not counted. */
+const SETTLE_MS = 4000;
+
 async function findTyping(word: string): Promise<number[]> {
+  await pause(SETTLE_MS);
   await openScreen("find", "[data-testid='find-input']");
   return typing(byTestId<HTMLInputElement>("find-input"), word, 250);
 }
 
 async function quickTyping(word: string): Promise<number[]> {
+  await pause(SETTLE_MS);
   await openScreen("home", "[data-testid='quick-search']");
   return typing(byTestId<HTMLInputElement>("quick-search"), word, 80);
 }
 
 /** Opens the backup screen, ticks the encryption box and types a password. */
-async function backupScreen(): Promise<{ open: number; keystrokes: number[] }> {
+async function backupScreen(): Promise<{ open: number; point: number; keystrokes: number[] }> {
+  await pause(SETTLE_MS);
   const opened = await openScreen("backup", "[data-screen='backup']");
+  // The first visit of the day makes a restore point a few seconds after opening.
+  const point = await longestTask(() => pause(6000));
   const box = [...document.querySelectorAll<HTMLInputElement>("input[type='checkbox']")].find(
     (input) => input.closest("label")?.textContent?.includes("تشفير"),
   );
   if (box && !box.checked) box.click();
   await until(shown("input[type='password']"));
   const input = document.querySelector<HTMLInputElement>("input[type='password']")!;
-  return { open: opened.longest, keystrokes: await typing(input, "kelvora1", 30) };
+  return { open: opened.longest, point, keystrokes: await typing(input, "kelvora1", 30) };
 }
 
 /** The backup document: a fresh build, one after a change, and the JSON floor. */
@@ -401,6 +411,15 @@ async function backupDocument(partyId: string) {
   let started = performance.now();
   const floorText = JSON.stringify(values);
   const floorMs = performance.now() - started;
+  // A build from copies of every record: no record text is known yet.
+  const copies = structuredClone(values);
+  started = performance.now();
+  const cold = buildDocument({
+    read: (name) => copies[name],
+    settings: normaliseSettings,
+    stamps: currentStamps(),
+  });
+  const coldMs = performance.now() - started;
   started = performance.now();
   const first = currentDocument();
   const buildMs = performance.now() - started;
@@ -421,6 +440,8 @@ async function backupDocument(partyId: string) {
   return {
     floorMs,
     floorChars: floorText.length,
+    coldMs,
+    coldChars: cold.length,
     buildMs,
     rebuildMs,
     chars: first.length,

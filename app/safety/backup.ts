@@ -79,25 +79,38 @@ export async function currentFullDocument(document?: string): Promise<FullResult
   });
 }
 
+const COUNTED = [
+  "acct.slot1.v1",
+  "acct.slot2.v1",
+  "acct.slot3.v1",
+  "acct.inv.v1",
+  "acct.docs.v1",
+  "acct.cash.v1",
+  "acct.chq.v1",
+] as const;
+
+let counted: { readonly values: readonly unknown[]; readonly counts: Counts } | undefined;
+
+/**
+ * The counts of the data as it is now. Checking every party takes a while in a big shop, so
+ * the counts are kept until one of the counted keys changes (a screen asks on every render).
+ */
 export function currentCounts(): Counts {
+  const values = COUNTED.map((name) => readStored(name));
+  const known = counted;
+  if (known && known.values.every((value, i) => value === values[i])) return known.counts;
   const parties: unknown[] = [];
-  for (const name of ["acct.slot1.v1", "acct.slot2.v1", "acct.slot3.v1"]) {
-    const slot = readStored(name);
-    if (Array.isArray(slot)) parties.push(...slot);
-  }
-  const list = (name: string) => {
-    const v = readStored(name);
-    return Array.isArray(v) ? v : [];
-  };
-  return (
-    countsOf({
-      customers: parties,
-      inv: list("acct.inv.v1"),
-      docs: list("acct.docs.v1"),
-      cash: list("acct.cash.v1"),
-      chq: list("acct.chq.v1"),
-    }) ?? { acc: 0, mov: 0, inv: 0, doc: 0, cash: 0, chq: 0 }
-  );
+  for (const slot of values.slice(0, 3)) if (Array.isArray(slot)) parties.push(...slot);
+  const list = (value: unknown) => (Array.isArray(value) ? value : []);
+  const counts = countsOf({
+    customers: parties,
+    inv: list(values[3]),
+    docs: list(values[4]),
+    cash: list(values[5]),
+    chq: list(values[6]),
+  }) ?? { acc: 0, mov: 0, inv: 0, doc: 0, cash: 0, chq: 0 };
+  counted = { values, counts };
+  return counts;
 }
 
 function two(n: number): string {

@@ -157,6 +157,32 @@ describe("the app in WebKitGTK", () => {
     expect(await pageErrors(page)).toEqual([]);
   });
 
+  it("joins a daily backup handed over in pieces through kelvorAutoPart", async () => {
+    const page = await start();
+    const text = JSON.stringify({ v: 7, note: "نسخة 😀 ".repeat(200_000) });
+    const cuts = [0, 700_001, 1_400_003, text.length];
+    const answer = await page.executeAsyncScript<string>(
+      `const [text, cuts, done] = arguments;
+       (async () => {
+         let answer = "";
+         for (let i = 0; i + 1 < cuts.length; i++) {
+           const last = i + 2 === cuts.length ? "1" : "0";
+           answer = await window.kelvorAutoPart(String(i), last, text.slice(cuts[i], cuts[i + 1]));
+         }
+         return answer;
+       })().then(done, (error) => done("rejected: " + error));`,
+      text,
+      cuts,
+    );
+    expect(answer).toMatch(/^نسخة تلقائية يومية محفوظة في: /);
+    const now = new Date();
+    const folder = join(home!.dir, "Documents", "Kelvora-Backups");
+    expect(
+      readFileSync(join(folder, `Kelvora-${now.toISOString().slice(0, 10)}.json`), "utf8"),
+    ).toBe(text);
+    expect(await pageErrors(page)).toEqual([]);
+  });
+
   it("two copies of one version write different customers, and both keep and show both", async () => {
     const names = ["عميل النسخة الأولى", "عميل النسخة التانية"];
     const opened = await startTwoCopies();

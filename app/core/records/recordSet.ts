@@ -7,6 +7,7 @@ import {
   STORAGE_FULL,
   nextRound,
   onCommit,
+  onJournalReplay,
   openKey,
   reloadLargeKey,
   setConflictResolver,
@@ -247,8 +248,9 @@ function withHookStep(steps: readonly Step[], next: Map<Owner, unknown>): readon
 /**
  * Sets every key. Keys that can fail at once (kept in localStorage) go first; if one fails,
  * those already set are put back, so the posting leaves nothing behind. Small keys of a
- * posting that also changes large keys are written to localStorage only after the large keys
- * have committed: a crash in between then loses the whole posting's tail, never its head.
+ * posting that also changes large keys are journaled in the transaction of the large keys and
+ * written to localStorage once it has committed; the next load takes them from the journal
+ * when localStorage lost them, so a crash never leaves half a posting.
  */
 function commit(writes: readonly KeyWrite[]): string {
   const touchesLarge = writes.some((w) => w.handle.large && !w.handle.usesLocalStorage());
@@ -281,6 +283,8 @@ function listen(): void {
     }
   });
   setConflictResolver(reloadAndReplay);
+  // A small key the load took back from the journal: its open handle shows the value.
+  onJournalReplay((name, text) => replaceFromStorage(name, text));
 }
 
 /**

@@ -59,6 +59,8 @@ export {
   verifyAll,
   wipeAll,
   writeStateInfo,
+  JOURNAL_MARKER_KEY,
+  onJournalReplay,
 } from "./engine";
 export { type GeneralOptions, OPTION_DEFAULTS, OPTION_MINIMUMS, readOptions } from "./options";
 export {

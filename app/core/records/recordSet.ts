@@ -85,6 +85,13 @@ function handleOf(name: string, defaultValue: unknown): KeyHandle<unknown> {
   return handle;
 }
 
+/** The page's handle of a store key, opened on first use; record sets write through it. */
+export function keyHandle(name: string, defaultValue: unknown = undefined): KeyHandle<unknown> {
+  const owner = ownerOfKey.get(name);
+  const fallback = owner?.definition.keys.find((key) => key.name === name)?.default;
+  return handleOf(name, owner ? fallback : defaultValue);
+}
+
 /**
  * Defines a record set over its store keys. Keys open at once and load in the background; a
  * change before they have loaded is refused, since the loaded value would replace it.
@@ -185,7 +192,9 @@ function keyWrites(owner: Owner, next: unknown): KeyWrite[] | Refusal {
  * first refusal is returned. Otherwise every set takes its next value in this same tick and
  * "" is returned. Changes to the same set apply in order, each on the previous one's result.
  */
-export function post(...steps: readonly Step[]): string {
+export function post(...own: readonly Step[]): string {
+  const join = joining && !joining.joined ? joining : null;
+  const steps = join ? [...own, ...join.steps] : own;
   const order: Owner[] = [];
   for (const step of steps) {
     const owner = ownerOf(step.set);
@@ -215,6 +224,7 @@ export function post(...steps: readonly Step[]): string {
   }
   const failed = commit(writes);
   if (failed) return failed;
+  if (join) join.joined = true;
   const round = nextRound();
   for (const step of all) {
     const owner = ownerOf(step.set);
@@ -223,6 +233,33 @@ export function post(...steps: readonly Step[]): string {
     }
   }
   return "";
+}
+
+interface Joining {
+  readonly steps: readonly Step[];
+  joined: boolean;
+}
+
+let joining: Joining | null = null;
+
+/**
+ * Runs `run` with steps that join the first posting it makes: they are checked and set with
+ * that posting's own steps, all or nothing. `joined` tells whether a posting took them; only
+ * the synchronous part of `run` is covered.
+ */
+export function joinFirstPosting<R>(
+  steps: readonly Step[],
+  run: () => R,
+): { readonly result: R; readonly joined: boolean } {
+  const outer = joining;
+  const context: Joining = { steps, joined: false };
+  joining = context;
+  try {
+    const result = run();
+    return { result, joined: context.joined };
+  } finally {
+    joining = outer;
+  }
 }
 
 /**

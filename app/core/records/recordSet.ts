@@ -7,6 +7,7 @@ import {
   STORAGE_FULL,
   nextRound,
   onCommit,
+  onDirectWrite,
   onJournalReplay,
   openKey,
   reloadLargeKey,
@@ -195,6 +196,35 @@ function keyWrites(owner: Owner, next: unknown): KeyWrite[] | Refusal {
 export function post(...own: readonly Step[]): string {
   const join = joining && !joining.joined ? joining : null;
   const steps = join ? [...own, ...join.steps] : own;
+  const planned = planPosting(steps);
+  if (typeof planned === "string") return planned;
+  const failed = commit(planned.writes);
+  if (failed) return failed;
+  if (join) join.joined = true;
+  const round = nextRound();
+  for (const step of planned.all) {
+    const owner = ownerOf(step.set);
+    if (owner.handles.some((handle) => handle.large && !handle.usesLocalStorage())) {
+      owner.pending.push({ round, change: step.change });
+    }
+  }
+  return "";
+}
+
+/**
+ * What post() would answer now, without changing anything: "" when every set takes its
+ * change, else the first refusal. For work that must happen before a posting (writing an
+ * archive's texts) and is only worth doing when the posting will be taken; a storage write
+ * that fails at the commit itself can still refuse the real posting.
+ */
+export function checkPosting(...steps: readonly Step[]): string {
+  const planned = planPosting(steps);
+  return typeof planned === "string" ? planned : "";
+}
+
+function planPosting(
+  steps: readonly Step[],
+): { readonly writes: KeyWrite[]; readonly all: readonly Step[] } | string {
   const order: Owner[] = [];
   for (const step of steps) {
     const owner = ownerOf(step.set);
@@ -222,17 +252,7 @@ export function post(...own: readonly Step[]): string {
     if (own instanceof Refusal) return own.text;
     writes.push(...own);
   }
-  const failed = commit(writes);
-  if (failed) return failed;
-  if (join) join.joined = true;
-  const round = nextRound();
-  for (const step of all) {
-    const owner = ownerOf(step.set);
-    if (owner.handles.some((handle) => handle.large && !handle.usesLocalStorage())) {
-      owner.pending.push({ round, change: step.change });
-    }
-  }
-  return "";
+  return { writes, all };
 }
 
 interface Joining {
@@ -322,6 +342,8 @@ function listen(): void {
   setConflictResolver(reloadAndReplay);
   // A small key the load took back from the journal: its open handle shows the value.
   onJournalReplay((name, text) => replaceFromStorage(name, text));
+  // Code that writes a small key's text directly: the key's open handle shows it.
+  onDirectWrite((name, text) => replaceFromStorage(name, text));
 }
 
 /**

@@ -375,6 +375,7 @@ function resetJournal(): void {
   journalSeq = 0;
   journalLoad = null;
   replayListeners.clear();
+  directListeners.clear();
 }
 
 /** Called for every small key the load wrote back from the journal, so open handles show it. */
@@ -403,7 +404,7 @@ function raiseMarker(updates: ReadonlyMap<string, number>): void {
       changed = true;
     }
   }
-  if (changed) rawSet(JOURNAL_MARKER_KEY, JSON.stringify(marker));
+  if (changed) storeText(JOURNAL_MARKER_KEY, JSON.stringify(marker));
 }
 
 function nextJournalSeq(): number {
@@ -473,12 +474,12 @@ function landJournal(journal: ReadonlyMap<string, PendingSmall>, seq: number): v
     if (versionOf(name) !== entry.version) {
       // A direct write since then is already in localStorage and newer.
       marks.set(name, seq);
-    } else if (rawSet(name, entry.text)) marks.set(name, seq);
+    } else if (storeText(name, entry.text)) marks.set(name, seq);
     else heldWrites.set(name, { ...entry, seq });
   }
   for (const [name, held] of [...heldWrites]) {
     if (journal.has(name)) continue;
-    if (versionOf(name) !== held.version || rawSet(name, held.text)) {
+    if (versionOf(name) !== held.version || storeText(name, held.text)) {
       marks.set(name, held.seq);
       heldWrites.delete(name);
     }
@@ -493,7 +494,7 @@ function landJournal(journal: ReadonlyMap<string, PendingSmall>, seq: number): v
 /** Small keys of rounds not yet committed, written now: the page may never run again. */
 function writePendingSmall(): void {
   for (const [name, entry] of journalPending) {
-    if (versionOf(name) === entry.version) rawSet(name, entry.text);
+    if (versionOf(name) === entry.version) storeText(name, entry.text);
   }
 }
 
@@ -524,7 +525,7 @@ async function replayJournal(db: IDBDatabase): Promise<void> {
       drops[name] = entry.seq;
       continue;
     }
-    if (!rawSet(name, entry.text)) {
+    if (!storeText(name, entry.text)) {
       heldWrites.set(name, { text: entry.text, version: 0, seq: entry.seq });
       continue;
     }
@@ -559,7 +560,7 @@ function takeOldRescue(name: string): void {
   const old = parsed.value as { seq?: unknown; v?: unknown };
   const seq = typeof old.seq === "number" ? old.seq + 1 : null;
   if ("v" in old && rawGet(rescueKey(name)) === null) {
-    rawSet(rescueKey(name), JSON.stringify({ seq, v: old.v }));
+    storeText(rescueKey(name), JSON.stringify({ seq, v: old.v }));
   }
   rawDel(oldName);
 }
@@ -585,7 +586,7 @@ function writeRescue(name: string, state: WriteState): void {
   // The copy holds the value of the write still to come: when a round is running now, this
   // value follows it, so it would be stored one number later.
   const seq = state.known ? String(state.seq + (state.busy ? 2 : 1)) : "null";
-  if (rawSet(rescueKey(name), `{"seq":${seq},"v":${text}}`)) state.rescued = true;
+  if (storeText(rescueKey(name), `{"seq":${seq},"v":${text}}`)) state.rescued = true;
 }
 
 /**
@@ -766,7 +767,7 @@ export function rawGet(name: string): string | null {
 }
 
 /** Stores a text; false on any failure (quota included), never throws. */
-export function rawSet(name: string, text: string): boolean {
+function storeText(name: string, text: string): boolean {
   try {
     const store = localStore();
     if (!store) return false;
@@ -775,6 +776,25 @@ export function rawSet(name: string, text: string): boolean {
   } catch {
     return false;
   }
+}
+
+const directListeners = new Set<(name: string, text: string) => void>();
+
+/** Called when code outside the handles writes a key's text, so an open handle follows it. */
+export function onDirectWrite(listener: (name: string, text: string) => void): () => void {
+  directListeners.add(listener);
+  return () => directListeners.delete(listener);
+}
+
+/**
+ * Stores a text written outside the handles; false on any failure (quota included), never
+ * throws. An open handle of the key shows the new value.
+ */
+export function rawSet(name: string, text: string): boolean {
+  if (!storeText(name, text)) return false;
+  noteDirectWrite(name);
+  for (const listener of directListeners) listener(name, text);
+  return true;
 }
 
 export function rawDel(name: string): void {
@@ -887,7 +907,7 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
   snap = { value, status: { status: "saved", ready } };
 
   const writeLocal = (next: T): boolean => {
-    if (rawSet(name, jsonText(next))) {
+    if (storeText(name, jsonText(next))) {
       if (!large) noteDirectWrite(name);
       return true;
     }

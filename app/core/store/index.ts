@@ -61,6 +61,7 @@ export {
   writeStateInfo,
   JOURNAL_MARKER_KEY,
   onJournalReplay,
+  onDirectWrite,
 } from "./engine";
 export { type GeneralOptions, OPTION_DEFAULTS, OPTION_MINIMUMS, readOptions } from "./options";
 export {

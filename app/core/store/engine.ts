@@ -797,6 +797,32 @@ export function rawSet(name: string, text: string): boolean {
   return true;
 }
 
+/** localStorage as the small helpers that take a Storage see it, through the store. */
+export const storeStorage: Pick<Storage, "getItem" | "setItem" | "removeItem"> = {
+  getItem: (name) => rawGet(name),
+  setItem: (name, text) => {
+    if (!rawSet(name, text)) throw new Error(LOCAL_WRITE_FAILED);
+  },
+  removeItem: (name) => rawDel(name),
+};
+
+/** Every localStorage key name; empty on any failure. */
+export function rawKeys(): string[] {
+  const names: string[] = [];
+  try {
+    const store = localStore();
+    if (store) for (let i = 0; i < store.length; i++) names.push(store.key(i)!);
+  } catch {
+    // what could be listed
+  }
+  return names;
+}
+
+/** Whether a storage event came from this page's localStorage. */
+export function isLocalStorageArea(area: Storage | null): boolean {
+  return area !== null && area === localStore();
+}
+
 export function rawDel(name: string): void {
   try {
     localStore()?.removeItem(name);

@@ -62,6 +62,9 @@ export {
   JOURNAL_MARKER_KEY,
   onJournalReplay,
   onDirectWrite,
+  storeStorage,
+  rawKeys,
+  isLocalStorageArea,
 } from "./engine";
 export { type GeneralOptions, OPTION_DEFAULTS, OPTION_MINIMUMS, readOptions } from "./options";
 export {

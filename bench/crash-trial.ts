@@ -19,6 +19,21 @@ const LEDGER = Number(process.env.KELVORA_CRASH_LEDGER ?? 5000);
 /** The kill comes this long after the burst starts, at most. */
 const LONGEST_BURST_MS = 3000;
 
+/** The trial's randomness: KELVORA_CRASH_SEED replays a printed run. */
+const SEED = Number(process.env.KELVORA_CRASH_SEED ?? Date.now() % 2 ** 31);
+
+/** A small seeded generator (mulberry32): the same seed gives the same kill moments. */
+function seeded(seed: number): () => number {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
 function withoutLost(expected: Expected, lost: readonly string[]): Expected {
   const gone = new Set(lost);
   return {
@@ -42,12 +57,14 @@ export async function main(): Promise<void> {
   let smallLossy = 0;
   const restarts: number[] = [];
   let checked = 0;
+  const random = seeded(SEED);
+  console.log(`crash trial seed ${SEED} (KELVORA_CRASH_SEED=${SEED} replays it)`);
   try {
     await trial.start();
     await growLedger(trial.session!, LEDGER);
     let expected = NOTHING;
     for (let run = 1; run <= TRIALS; run++) {
-      const killAfterMs = Math.random() * LONGEST_BURST_MS;
+      const killAfterMs = random() * LONGEST_BURST_MS;
       const old = await burstAndKill(trial.session!, { run, killAfterMs, oldChanges: true });
       expected = joined(expected, old);
       checked += old.names.length + old.entries.length;

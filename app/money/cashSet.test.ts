@@ -27,15 +27,17 @@ import {
   postBatch,
 } from "./cashSet";
 
-const steps = (order: string[]) => ({
-  pinCheck: () => Promise.resolve(true),
-  audit: (kind: string, what: string) => {
-    order.push("audit:" + kind + ":" + what);
-    return { id: "au-" + order.length, message: "" };
-  },
-  withdraw: (id: string) => void order.push("withdraw:" + id),
-  log: (sentence: string) => void order.push("log:" + sentence),
-});
+const steps = { pinCheck: () => Promise.resolve(true) };
+/** The audit records, oldest first, as kind:what. */
+const audits = () =>
+  auditHandle()
+    .value()
+    .map((r) => r.kind + ":" + r.what)
+    .reverse();
+const sentences = () =>
+  activityHandle()
+    .value()
+    .map((r) => r.a);
 
 function open(name: string, cur = "EGP", opening = 0): CashBox {
   const box = newBox({ name, ty: "cash", cur, opening }, "5/3/2026") as CashBox;
@@ -121,28 +123,18 @@ describe("treasury postings", () => {
 describe("deletions go through the deletion flow", () => {
   it("deletes an entry with its audit text, then the box", async () => {
     const till = open("الخزينة", "EGP", 1500);
-    const order: string[] = [];
     const entry = currentBoxes()[0]!.e[0]!;
-    const first = await runDeletion(
-      cashEntryDeletion(till, entry, "ج"),
-      "اتسجلت غلط",
-      steps(order),
-    );
+    const first = await runDeletion(cashEntryDeletion(till, entry, "ج"), "اتسجلت غلط", steps);
     expect(first.done).toBe(true);
     expect(currentBoxes()[0]!.e).toEqual([]);
-    const second = await runDeletion(
-      cashBoxDeletion(currentBoxes()[0]!),
-      "مش محتاجه",
-      steps(order),
-    );
+    const second = await runDeletion(cashBoxDeletion(currentBoxes()[0]!), "مش محتاجه", steps);
     expect(second.done).toBe(true);
     expect(currentBoxes()).toEqual([]);
-    expect(order).toEqual([
-      "audit:cash:الخزينة: رصيد افتتاحي داخل 1,500 ج",
-      "log:تعديل في الخزينة والبنوك",
-      "audit:cash:حذف حساب خزينة الخزينة",
-      "log:تعديل في الخزينة والبنوك",
+    expect(audits()).toEqual([
+      "cash:الخزينة: رصيد افتتاحي داخل 1,500 ج",
+      "cash:حذف حساب خزينة الخزينة",
     ]);
+    expect(sentences().slice(-2)).toEqual(["تعديل في الخزينة والبنوك", "تعديل في الخزينة والبنوك"]);
   });
 
   it("writes the real audit record and refuses a box already gone", async () => {

@@ -1,6 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { runDeletion } from "../core/activity/deletion";
-import { activityHandle, resetActivityLog, startActivityLog } from "../core/activity/log";
+import {
+  activityHandle,
+  auditHandle,
+  resetActivityLog,
+  startActivityLog,
+} from "../core/activity/log";
 import { reopenRecordSets } from "../core/records/recordSet";
 import { freshStoreEnv } from "../core/store/test-env";
 import { storageGuard } from "../core/store";
@@ -31,15 +36,17 @@ import { chequesSet as binChequesSet } from "../safety/bin/binSets";
 const CUSTOMER = "c-seed-1";
 const NOW = new Date(2026, 11, 16, 10);
 
-const steps = (order: string[]) => ({
-  pinCheck: () => Promise.resolve(true),
-  audit: (kind: string, what: string) => {
-    order.push("audit:" + kind + ":" + what);
-    return { id: "au-" + order.length, message: "" };
-  },
-  withdraw: (id: string) => void order.push("withdraw:" + id),
-  log: (sentence: string) => void order.push("log:" + sentence),
-});
+const steps = { pinCheck: () => Promise.resolve(true) };
+/** The audit records, oldest first, as kind:what. */
+const audits = () =>
+  auditHandle()
+    .value()
+    .map((r) => r.kind + ":" + r.what)
+    .reverse();
+const sentences = () =>
+  activityHandle()
+    .value()
+    .map((r) => r.a);
 
 function box(name: string, cur = "EGP"): CashBox {
   const made = newBox({ name, ty: "cash", cur, opening: 0 }, "5/3/2026") as CashBox;
@@ -183,27 +190,26 @@ describe("returning and deleting", () => {
     expect(balance()).toBe(before);
     expect(returnCheque(made.id)).toBe(NOT_PENDING);
 
-    const order: string[] = [];
-    const result = await runDeletion(chequeDeletion(made, "سعاد"), "اتسجل غلط", steps(order));
+    const result = await runDeletion(chequeDeletion(made, "سعاد"), "اتسجل غلط", steps);
     expect(result).toEqual({ done: true, message: "" });
-    expect(order).toEqual(["audit:chq:شيك 123 - سعاد 5,000", "log:" + LOG_CHEQUES]);
+    expect(audits()).toEqual(["chq:شيك 123 - سعاد 5,000"]);
+    expect(sentences().at(-1)).toBe(LOG_CHEQUES);
     expect(currentCheques()).toEqual([]);
   });
 
   it("refuses to delete a cleared cheque and leaves no audit record", async () => {
     const made = cheque();
     expect(clearCheque(made.id, "", NOW)).toBe("");
-    const order: string[] = [];
-    const result = await runDeletion(chequeDeletion(made, "سعاد"), "اتسجل غلط", steps(order));
+    const result = await runDeletion(chequeDeletion(made, "سعاد"), "اتسجل غلط", steps);
     expect(result).toEqual({ done: false, message: CLEARED_NOT_DELETED });
-    expect(order).toEqual([]);
+    expect(audits()).toEqual([]);
     expect(currentCheques()).toHaveLength(1);
   });
 
   it("reports a cheque that is already gone", async () => {
     const made = cheque();
-    expect((await runDeletion(chequeDeletion(made, "س"), "مكرر", steps([]))).done).toBe(true);
-    const again = await runDeletion(chequeDeletion(made, "س"), "مكرر", steps([]));
+    expect((await runDeletion(chequeDeletion(made, "س"), "مكرر", steps)).done).toBe(true);
+    const again = await runDeletion(chequeDeletion(made, "س"), "مكرر", steps);
     expect(again).toEqual({ done: false, message: CHEQUE_GONE });
   });
 });

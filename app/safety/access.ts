@@ -1,6 +1,6 @@
-// How the backup reaches every stored key: through the owner of a record set where there is
-// one (so screens see the change at once and postings stay all-or-nothing), through the
-// activity log's own handles, or as raw text for small keys nobody holds open.
+// How the backup reaches every stored key: through the owner of its record set, so screens see
+// the change at once and postings stay all-or-nothing. A small key no module owns is adopted
+// here as a record set of its own.
 import { normaliseSettings } from "../accounts/settings";
 import { settingsSet } from "../accounts/useSettings";
 import { partiesSet } from "../accounts/partiesSet";
@@ -9,10 +9,10 @@ import { cashSet } from "../money/cashSet";
 import { dealsSet } from "../business/dealsSet";
 import { ratesSet } from "../accounts/ratesSet";
 import { activityHandle, auditHandle } from "../core/activity/log";
-import { type RecordSet, replaceFromStorage } from "../core/records/recordSet";
+import type { RecordSet } from "../core/records/recordSet";
 import { registerSharedKey, sharedSetOf } from "../core/records/shared";
-import { isLargeKey, rawGet, rawSet } from "../core/store";
-import { ACTIVITY_NAME, PREFS_NAME, SLOT_NAMES, documentStoreKeys } from "./keys";
+import { STORE_KEYS, type StoreKeyName, catalogueDefault, isLargeKey, rawGet } from "../core/store";
+import { ACTIVITY_NAME, SLOT_NAMES, documentStoreKeys } from "./keys";
 import { syncSet } from "./syncMeta";
 // Every posting of a synchronised set stamps its records from the moment the sets are open.
 import "./sync/tracker";
@@ -91,15 +91,24 @@ export function storesLoaded(): boolean {
   return documentStoreKeys().every((name) => setOf(name)?.ready() ?? true);
 }
 
-/** Writes a small key nobody owns as JSON text and shows it to any open handle. */
-export function writeRaw(name: string, value: unknown): boolean {
-  const text = JSON.stringify(value) ?? "null";
-  if (!rawSet(name, text)) return false;
-  replaceFromStorage(name, text);
-  if (name === PREFS_NAME && typeof window !== "undefined" && window.dispatchEvent) {
+/**
+ * The record set of any stored key. A small key without an owner is adopted as a set of its
+ * own; its handle follows the direct writes of the code that keeps it.
+ */
+export function ownerOfKey(name: string): RecordSet<unknown> {
+  const set = setOf(name);
+  if (set) return set;
+  const fallback = Object.hasOwn(STORE_KEYS, name)
+    ? catalogueDefault(name as StoreKeyName)
+    : undefined;
+  return registerSharedKey<unknown>(name, fallback);
+}
+
+/** Tells the screens that the layout preferences changed under them. */
+export function announcePreferences(): void {
+  if (typeof window !== "undefined" && window.dispatchEvent) {
     window.dispatchEvent(new Event("kv-prefs"));
   }
-  return true;
 }
 
 export { normaliseSettings, partiesSet };

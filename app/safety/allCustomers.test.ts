@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { readStored } from "./access";
 import {
   NOT_SAVED,
@@ -9,6 +9,14 @@ import {
 } from "./allCustomers";
 import { PARTIES, freshMachine, seedAll } from "./fixture";
 import { auditHandle } from "../core/activity/log";
+import { binEntries } from "./bin/bin";
+import { compareNow, resetBinCapture, startBinCapture } from "./bin/binCapture";
+import { binSet } from "./bin/binSets";
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  resetBinCapture();
+});
 
 beforeEach(async () => {
   await freshMachine();
@@ -48,5 +56,25 @@ describe("delete all customers", () => {
     const audit = auditHandle().value()[0] as unknown as Record<string, unknown>;
     expect(JSON.stringify(audit)).toContain("حذف كل العملاء (2 حساب)");
     expect(JSON.stringify(audit)).toContain("حذف كل العملاء بالرقم السري");
+  });
+
+  it("files the removed customers in the bin however long the save dialog took", async () => {
+    resetBinCapture();
+    startBinCapture();
+    await binSet.whenReady;
+    compareNow();
+    const start = Date.now();
+    const result = await deleteAllCustomers(async () => {
+      // The user takes half a minute over the save dialog.
+      vi.spyOn(Date, "now").mockReturnValue(start + 30_000);
+      return true;
+    });
+    expect(result.done).toBe(true);
+    await Promise.resolve();
+    const filed = binEntries(binSet.get());
+    expect(filed.map((e) => [e.kind, e.why])).toEqual([
+      ["party", "حذف كل العملاء بالرقم السري"],
+      ["party", "حذف كل العملاء بالرقم السري"],
+    ]);
   });
 });

@@ -77,17 +77,16 @@ export async function deleteAllCustomers(
   run: typeof runDeletion = runDeletion,
 ): Promise<{ done: boolean; message: string }> {
   const n = customerCounts().customers;
-  let saved = false;
   const deletion: Deletion = {
     kind: "party",
     what: `حذف كل العملاء (${n} حساب)`,
     sentence: `حذف كل العملاء: ${n} حساب`,
-    remove: async () => {
+    prepare: async () => {
       const full = await currentFullDocument();
-      saved = full.ok && (await save(safetyFileName(now), full.text).catch(() => false));
-      if (!saved) return NOT_SAVED;
-      return partiesSet.apply((slots) => removeParties(slots, (p) => p.k !== "s"));
+      const saved = full.ok && (await save(safetyFileName(now), full.text).catch(() => false));
+      return saved ? "" : NOT_SAVED;
     },
+    remove: () => partiesSet.apply((slots) => removeParties(slots, (p) => p.k !== "s")),
   };
   const result = await run(deletion, FIXED_REASON);
   if (result.done) return { done: true, message: doneText(n) };

@@ -2,7 +2,7 @@
 import { vi } from "vitest";
 import { activityHandle, auditHandle, resetActivityLog } from "../core/activity/log";
 import { reopenRecordSets } from "../core/records/recordSet";
-import { blobPut, flushAll, rawSet } from "../core/store";
+import { blobPut, flushAll, rawGet, rawKeys, rawSet } from "../core/store";
 import { freshStoreEnv } from "../core/store/test-env";
 import { partiesSet, setOf, storesReady } from "./access";
 import { DOC_KEYS, PREFS_NAME } from "./keys";
@@ -98,10 +98,7 @@ export async function seedAll(): Promise<void> {
 export async function dumpStore(): Promise<Record<string, string>> {
   await flushAll();
   const out: Record<string, string> = {};
-  for (let i = 0; i < localStorage.length; i++) {
-    const key = localStorage.key(i)!;
-    out["ls:" + key] = localStorage.getItem(key)!;
-  }
+  for (const key of rawKeys()) out["ls:" + key] = rawGet(key) ?? "";
   const records = await new Promise<[string, unknown][]>((resolve, reject) => {
     const open = indexedDB.open("kelvor", 1);
     open.onupgradeneeded = () => open.result.createObjectStore("r");

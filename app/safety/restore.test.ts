@@ -1,7 +1,10 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { activityHandle } from "../core/activity/log";
-import { blobGet, rawGet, rawSet } from "../core/store";
-import { readStored } from "./access";
+import { activityHandle, resetActivityLog } from "../core/activity/log";
+import { reopenRecordSets } from "../core/records/recordSet";
+import { resetStoreEngine } from "../core/store/engine";
+import { readRecord, writeRecord } from "../core/store/test-env";
+import { KEY_DAMAGED, blobGet, flushAllCommitted, rawGet, rawSet } from "../core/store";
+import { readStored, storesReady } from "./access";
 import { currentDocument, currentFullDocument } from "./backup";
 import { checkBeforeRestore } from "./check";
 import { ARCH_TEXT, PARTIES, dumpStore, freshMachine, sampleValues, seedAll } from "./fixture";
@@ -80,7 +83,9 @@ describe("plain round trip onto a wiped machine", () => {
     expect(after.act.map((r: { id: string }) => r.id)).toEqual(["ac-1", "ac-9", "ac-2"]);
     expect(after.usg).toEqual(before.usg);
     expect(await blobGet("acct.arch.b.ar-1")).toBe(ARCH_TEXT);
-    // Display preferences other than the layout stay as this machine had them.
+    // Display preferences other than the layout stay as this machine had them; the small
+    // keys of the posting reach localStorage once its large keys committed.
+    expect(await flushAllCommitted()).toBe(true);
     expect(JSON.parse(rawGet(PREFS_NAME)!)).toEqual({ bar: ["home", "cash"], tl: ["x"] });
   });
 
@@ -140,6 +145,21 @@ describe("refused files change nothing", () => {
     const file = await make();
     const stored = await dumpStore();
     expect(await replaceWith(file, limit)).toBe(text);
+    expect(await dumpStore()).toEqual(stored);
+  });
+
+  it("a replace whose activity-log step is refused changes nothing and says why", async () => {
+    const file = await savedFile();
+    // The stored activity log was edited behind the app's back: it loads read-only.
+    const chunk = (await readRecord("acct.act.v1:0")) as string;
+    await writeRecord("acct.act.v1:0", chunk.replace("أول", "آخر"));
+    resetStoreEngine();
+    reopenRecordSets();
+    resetActivityLog();
+    await storesReady();
+    expect(activityHandle().damage()).not.toBe("");
+    const stored = await dumpStore();
+    expect(await replaceWith(file)).toBe(KEY_DAMAGED);
     expect(await dumpStore()).toEqual(stored);
   });
 

@@ -2,22 +2,25 @@
 // before the first write, so a refused file leaves every stored key as it was.
 import type { Party } from "../accounts/records";
 import type { Slots } from "../accounts/parties";
-import { type Step, post } from "../core/records/recordSet";
+import { type Change, checkPosting, post } from "../core/records/recordSet";
 import { untracked } from "../core/records/postHook";
 import { nextStamp, readMeta, trackChanges } from "./sync/stamps";
 import { memberChanges } from "./sync/tracker";
-import { blobDel, blobPut, sizeEstimate, storageLimit } from "../core/store";
-import { AUDIT_NAME, normaliseSettings, partiesSet, readStored, setOf, writeRaw } from "./access";
-import { activityHandle, auditHandle } from "../core/activity/log";
+import { afterPendingCommit, blobDel, blobPut, sizeEstimate, storageLimit } from "../core/store";
+import { announcePreferences, normaliseSettings, readStored } from "./access";
+import { documentSteps } from "./documentWrite";
 import {
   ACTIVITY_NAME,
   ARCH_BLOB_PREFIX,
   ARCH_NAME,
   DOC_KEYS,
   PREFS_NAME,
+  SETTINGS_NAME,
   SLOT_NAMES,
   USERS_NAME,
 } from "./keys";
+
+const USAGE_NAME = "acct.usg.v1";
 import {
   type Snapshot,
   SYNC_SETS,
@@ -265,39 +268,40 @@ function syncedStoreNames(): string[] {
 
 /**
  * Writes a planned replace. Archive texts first (a refused blob write stops everything), then
- * every record set in one posting, then the keys outside record sets.
+ * the whole document in one posting: record sets, small keys, users, audit trail, activity
+ * log, usage, layout and the sync stamps. Old archive blocks go once it has landed.
  */
 export async function applyReplace(
   plan: ReplacePlan,
   options: RestoreOptions = {},
 ): Promise<string> {
   const now = options.now ?? Date.now();
-  for (const [id, text] of plan.archBlocks) {
-    if (!(await blobPut(ARCH_BLOB_PREFIX + id, text))) return T.archiveWrite;
-  }
   const oldIndex = readStored(ARCH_NAME);
   const before = localIds();
-  const steps: Step[] = [partiesSet.step(() => plan.slots) as Step];
-  const raw: [string, unknown][] = [];
-  for (const [name, value] of plan.values) {
-    if (name === AUDIT_NAME) continue;
-    const set = setOf(name);
-    if (set) steps.push(set.step(() => value));
-    else raw.push([name, value]);
-  }
-  const usersSet = setOf(USERS_NAME);
-  const users = appendNew(
-    Array.isArray(readStored(USERS_NAME)) ? (readStored(USERS_NAME) as unknown[]) : [],
-    plan.users,
+  const values = new Map(plan.values);
+  const storedUsers = readStored(USERS_NAME);
+  const users = appendNew(Array.isArray(storedUsers) ? storedUsers : [], plan.users);
+  values.set(USERS_NAME, users);
+  const changes = new Map<string, Change<unknown>>([
+    [ACTIVITY_NAME, (current) => mergeActivity(listOf(current), plan.activity)],
+  ]);
+  const usg = plan.usg;
+  if (usg) changes.set(USAGE_NAME, (current) => mergeUsage(current, usg));
+  const lay = plan.lay;
+  if (lay) changes.set(PREFS_NAME, (current) => layPrefs(current, lay));
+  const written = documentSteps(
+    { parties: plan.slots.flat(), values, changes, merged: false },
+    options.limit ?? storageLimit(),
+    T.tooBig,
   );
-  if (usersSet) steps.push(usersSet.step(() => users));
-  else raw.push([USERS_NAME, users]);
+  if (!written.ok) return written.text;
+  const steps = [...written.steps];
   const after = new Set<string>();
   collectIds(plan.slots, after);
   for (const name of syncedStoreNames()) collectIds(plan.values.get(name), after);
   collectIds(users, after);
   const on = syncIsOn();
-  const changes = steps.map((step) => {
+  const memberSteps = steps.map((step) => {
     const current = step.set.get();
     return { set: step.set, before: current, after: step.change(current) };
   });
@@ -310,24 +314,30 @@ export async function applyReplace(
       // same time.
       const meta = readMeta(current);
       const at = nextStamp(meta, now);
-      const stamped = trackChanges(meta, memberChanges(changes), now) ?? meta;
+      const stamped = trackChanges(meta, memberChanges(memberSteps), now) ?? meta;
       return { ...replaceStamps(stamped, before, after, at), hi: Math.max(stamped.hi, at) };
     }),
   );
+  // The archive's texts are written first, and only for a posting that will be taken.
+  const refusal = untracked(() => checkPosting(...steps));
+  if (refusal) return refusal;
+  for (const [id, text] of plan.archBlocks) {
+    if (!(await blobPut(ARCH_BLOB_PREFIX + id, text))) return T.archiveWrite;
+  }
   const refused = untracked(() => post(...steps));
   if (refused) return refused;
-  const audits = plan.values.get(AUDIT_NAME);
-  if (Array.isArray(audits)) auditHandle().set(audits as never);
-  activityHandle().set((current) => mergeActivity(current, plan.activity) as never);
-  for (const [name, value] of raw) writeRaw(name, value);
-  if (plan.usg) writeRaw("acct.usg.v1", mergeUsage(readStored("acct.usg.v1"), plan.usg));
-  if (plan.lay) writeRaw(PREFS_NAME, layPrefs(readStored(PREFS_NAME), plan.lay));
+  // The screens read the preferences from storage, where they land with the commit.
+  if (lay) afterPendingCommit(announcePreferences);
   const kept = new Set(plan.archIndex.map(blockIdOf));
   for (const block of Array.isArray(oldIndex) ? oldIndex : []) {
     const id = blockIdOf(block);
     if (id && !kept.has(id)) await blobDel(ARCH_BLOB_PREFIX + id);
   }
   return "";
+}
+
+function listOf(value: unknown): readonly unknown[] {
+  return Array.isArray(value) ? value : [];
 }
 
 // ---- Merge ----
@@ -368,29 +378,30 @@ export function mergeDocument(text: string, options: RestoreOptions = {}): Merge
     read.snapshot,
     local.mod >= read.snapshot.mod,
   );
-  const slots = distribute(merged.customers as Party[]);
-  const limit = options.limit ?? storageLimit();
-  const checked = [...slots, merged.inv, merged.cash, merged.deals, merged.rates, merged.ship];
-  if (checked.some((v) => sizeEstimate(v) > limit)) return { ok: false, text: T.tooBig };
   const now = options.now ?? Date.now();
-  const steps: Step[] = [partiesSet.step(() => slots) as Step];
-  const raw: [string, unknown][] = [];
+  const values = new Map<string, unknown>();
   for (const key of DOC_KEYS) {
     if (!(SYNC_SETS as readonly string[]).includes(key.k)) continue;
     if (key.k === "customers" || key.k === "act") continue;
     const value = merged[key.k as keyof Snapshot];
     if (key.k === "urs" && (value as unknown[]).length === 0) continue;
-    const set = setOf(key.name);
-    if (set) steps.push(set.step(() => value));
-    else raw.push([key.name, value]);
+    values.set(key.name, value);
   }
-  const settings = setOf("acct.set.v1");
-  if (settings) steps.push(settings.step(() => merged.set));
-  steps.push(syncSet.step((current) => ({ ...readStamps(current), tomb: merged.tomb, mod: now })));
-  const refused = post(...steps);
+  values.set(SETTINGS_NAME, merged.set);
+  const changes = new Map<string, Change<unknown>>([
+    [ACTIVITY_NAME, (current) => mergeActivity(listOf(current), listOf(merged.act))],
+  ]);
+  const written = documentSteps(
+    { parties: merged.customers as Party[], values, changes, merged: true },
+    options.limit ?? storageLimit(),
+    T.tooBig,
+  );
+  if (!written.ok) return { ok: false, text: written.text };
+  const refused = post(
+    ...written.steps,
+    syncSet.step((current) => ({ ...readStamps(current), tomb: merged.tomb, mod: now })),
+  );
   if (refused) return { ok: false, text: refused };
-  activityHandle().set(() => merged.act as never);
-  for (const [name, value] of raw) writeRaw(name, value);
   return { ok: true, removed };
 }
 

@@ -4,6 +4,7 @@
 // without it the switch stays off and says so.
 import { useEffect, useState } from "react";
 import { registerSettingsSection } from "../core/shell/settingsSections";
+import { rawDel, rawSet } from "../core/store";
 import { Button, Card, Check, Select, TextArea, TextInput, toast } from "../core/ui";
 import { DRUGS_KEY, DRUGS_MISSING, drugsEnabled, drugsShipped } from "./drugs";
 import {
@@ -76,13 +77,10 @@ function DrugSwitch() {
     };
   }, []);
   const toggle = (next: boolean) => {
-    try {
-      if (next) localStorage.setItem(DRUGS_KEY, "1");
-      else localStorage.removeItem(DRUGS_KEY);
-      setOn(next);
-    } catch {
-      // Storage refused: the switch keeps its old state.
-    }
+    // Storage refused: the switch keeps its old state.
+    if (next && !rawSet(DRUGS_KEY, "1")) return;
+    if (!next) rawDel(DRUGS_KEY);
+    setOn(next);
   };
   return (
     <div className="mt-4 border-t border-line pt-3">

@@ -2,6 +2,7 @@
 // it. The script sets a global catalogue; it is loaded on first need, and a failed load is
 // tried again on the next need. Suggestions are on only when the user ticked them.
 import { searchKey } from "../core/values";
+import { storeStorage } from "../core/store";
 
 export const DRUGS_KEY = "acct.drugs.v1";
 export const DRUGS_MISSING = "فهرس الأدوية مش متضمن في النسخة دي.";
@@ -97,7 +98,7 @@ export function drugLetters(catalogue: PreparedCatalogue): string[] {
 export const DRUG_PAGE = 100;
 
 /** Whether the user turned drug suggestions on. */
-export function drugsEnabled(storage: Pick<Storage, "getItem"> = localStorage): boolean {
+export function drugsEnabled(storage: Pick<Storage, "getItem"> = storeStorage): boolean {
   try {
     return storage.getItem(DRUGS_KEY) === "1";
   } catch {

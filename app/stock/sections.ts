@@ -1,7 +1,8 @@
 // Item sections. An item's section is only its text `sec`; the catalogue of sections guides
-// naming. The user's own sections live in localStorage and, once saved, replace the general list.
+// naming. The user's own sections live in a small store key and, once saved, replace the general list.
 import { useSyncExternalStore } from "react";
 import { compareNames, nameKey, recordId } from "../core/values";
+import { storeStorage } from "../core/store";
 import { type Item } from "./items";
 import { ACTIVITY_GROUPS, BASE_SECTIONS, FOOD_SECTIONS, type Section } from "./sectionsData";
 
@@ -50,7 +51,7 @@ function cleanSection(value: unknown): Section | null {
 }
 
 /** The user's saved sections; empty when none are saved or the stored text is unreadable. */
-export function readUserSections(storage: Pick<Storage, "getItem"> = localStorage): Section[] {
+export function readUserSections(storage: Pick<Storage, "getItem"> = storeStorage): Section[] {
   try {
     const parsed: unknown = JSON.parse(storage.getItem(SECX_KEY) ?? "null");
     if (!Array.isArray(parsed)) return [];
@@ -82,7 +83,7 @@ function subscribe(listener: () => void): () => void {
 /** Saves the whole list; "" or the refusal when storage is full. */
 export function saveUserSections(
   list: readonly Section[],
-  storage: Pick<Storage, "setItem"> = localStorage,
+  storage: Pick<Storage, "setItem"> = storeStorage,
 ): string {
   try {
     storage.setItem(SECX_KEY, JSON.stringify(list));
@@ -94,7 +95,7 @@ export function saveUserSections(
 }
 
 /** Deletes the saved list, so the general sections apply again. */
-export function clearUserSections(storage: Pick<Storage, "removeItem"> = localStorage): void {
+export function clearUserSections(storage: Pick<Storage, "removeItem"> = storeStorage): void {
   try {
     storage.removeItem(SECX_KEY);
   } catch {

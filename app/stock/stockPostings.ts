@@ -1,7 +1,7 @@
 // The stock screens' postings. Each works on the owners' current records through post(), logs
 // its sentence once stored, and answers "" or the Arabic reason nothing was stored.
 import type { Deletion } from "../core/activity/deletion";
-import { audit, log } from "../core/activity/log";
+import { auditStep, log, newAudit, withSentence } from "../core/activity/log";
 import { post, refuse } from "../core/records/recordSet";
 import { cashSet } from "../money/cashSet";
 import { normaliseSettings } from "../accounts/settings";
@@ -213,16 +213,17 @@ export function postStockCount(
   warehouseName: string,
   counts: Readonly<Record<string, string>>,
 ): { n: number; err: string } {
-  let n = 0;
-  const err = stockSet.apply((stock) => {
-    const result = postCount(itemsOf(stock), warehouse, warehouseName, counts);
-    n = result.n;
-    return n ? result.items : stock;
-  });
-  if (!err && n) {
-    audit("stock", `جرد ${warehouseName}: ${n} صنف`, "جرد مخزون");
-    log(COUNT_SENTENCE);
-  }
+  const n = postCount(itemsOf(stockSet.get()), warehouse, warehouseName, counts).n;
+  if (!n) return { n: 0, err: stockSet.apply((stock) => stock) };
+  // The adjustments, their audit record and the sentence are one posting.
+  const record = newAudit("stock", `جرد ${warehouseName}: ${n} صنف`, "جرد مخزون");
+  const err = withSentence(COUNT_SENTENCE, (extra) =>
+    post(
+      stockSet.step((stock) => postCount(itemsOf(stock), warehouse, warehouseName, counts).items),
+      auditStep(record),
+      ...extra,
+    ),
+  );
   return { n: err ? 0 : n, err };
 }
 

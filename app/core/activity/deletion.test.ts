@@ -1,33 +1,44 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setDeleteCheck } from "../ui/buttonGuard";
-import { STORAGE_FULL } from "../store";
+import { post, refuse, reopenRecordSets, singleKeySet } from "../records/recordSet";
+import { engineStatus, flushAllCommitted } from "../store";
+import { resetStoreEngine } from "../store/engine";
 import { type StoreTestEnv, freshStoreEnv } from "../store/test-env";
 import { AUDIT_KEY } from "./audit";
 import {
   type Deletion,
-  type DeletionSteps,
   REASON_REQUIRED,
   REMOVAL_FAILED,
   reasonAccepted,
   runDeletion,
 } from "./deletion";
 import {
-  AUDIT_NOT_STORED,
   activityHandle,
-  audit,
   auditHandle,
-  lastAudit,
+  deletionReason,
   resetActivityLog,
   startActivityLog,
 } from "./log";
 
 let env: StoreTestEnv;
 
+/** A small set (localStorage) and a large one (IndexedDB) to delete from. */
+const notes = singleKeySet<readonly string[]>("acct.notes.v1", []);
+const cheques = singleKeySet<readonly string[]>("acct.chq.v1", []);
+
 beforeEach(async () => {
   env = freshStoreEnv();
+  reopenRecordSets();
   resetActivityLog();
   startActivityLog();
-  await activityHandle().ready;
+  await Promise.all([activityHandle().ready, notes.whenReady, cheques.whenReady]);
+  expect(
+    post(
+      notes.step(() => ["n-1", "n-2"]),
+      cheques.step(() => ["q-1"]),
+    ),
+  ).toBe("");
+  expect(await flushAllCommitted()).toBe(true);
 });
 
 afterEach(() => {
@@ -51,196 +62,123 @@ describe("reasonAccepted", () => {
   });
 });
 
-/** Steps that write down the order they ran in; `stored` false refuses the audit record. */
-function recordingSteps(pin: boolean, order: string[], stored = true): DeletionSteps {
-  return {
-    pinCheck: async () => {
-      order.push("pin");
-      return pin;
-    },
-    audit: (kind, what, why) => {
-      order.push(`audit:${kind}:${what}:${why}`);
-      return stored ? { id: "au1", message: "" } : { id: "", message: "مش متخزن" };
-    },
-    withdraw: (id) => order.push("withdraw:" + id),
-    log: (sentence) => order.push("log:" + sentence),
-  };
-}
+const pass = { pinCheck: () => Promise.resolve(true) };
+const sentences = () =>
+  activityHandle()
+    .value()
+    .map((r) => r.a);
 
-function deletion(order: string[], overrides: Partial<Deletion> = {}): Deletion {
+function removeNote(id: string): Deletion {
   return {
     kind: "ledger",
-    what: "سعيد: رصيد",
-    sentence: "حذف حركة من حساب سعيد: رصيد",
-    remove: () => {
-      order.push("remove");
-    },
-    ...overrides,
+    what: "ملاحظة " + id,
+    sentence: "حذف ملاحظة " + id,
+    check: () => (notes.get().includes(id) ? "" : "الملاحظة مش موجودة."),
+    remove: () =>
+      post(
+        notes.step((list) => (list.includes(id) ? list.filter((n) => n !== id) : refuse("راحت"))),
+      ),
   };
 }
 
 describe("runDeletion", () => {
-  it.each([
-    [
-      "a confirmed deletion",
-      true,
-      {},
-      { done: true, message: "" },
-      ["pin", "audit:ledger:سعيد: رصيد:مكررة", "remove", "log:حذف حركة من حساب سعيد: رصيد"],
-    ],
-    ["a refused PIN", false, {}, { done: false, message: "" }, ["pin"]],
-    [
-      "a record already gone",
-      true,
-      { check: () => "الحركة مش موجودة." },
-      { done: false, message: "الحركة مش موجودة." },
-      ["pin"],
-    ],
-    [
-      "a removal that fails takes its audit record back",
-      true,
-      { remove: () => "مساحة التخزين ممتلئة." },
-      { done: false, message: "مساحة التخزين ممتلئة." },
-      ["pin", "audit:ledger:سعيد: رصيد:مكررة", "withdraw:au1"],
-    ],
-    [
-      "a removal that throws takes its audit record back and says so",
-      true,
-      {
-        remove: () => {
-          throw new Error("slot gone");
-        },
-      },
-      { done: false, message: REMOVAL_FAILED },
-      ["pin", "audit:ledger:سعيد: رصيد:مكررة", "withdraw:au1"],
-    ],
-    [
-      "a removal that rejects is the same",
-      true,
-      { remove: () => Promise.reject(new Error("slot gone")) },
-      { done: false, message: REMOVAL_FAILED },
-      ["pin", "audit:ledger:سعيد: رصيد:مكررة", "withdraw:au1"],
-    ],
-  ])("%s runs its steps in order", async (_, pin, overrides, result, steps) => {
-    const order: string[] = [];
-    const outcome = await runDeletion(
-      deletion(order, overrides),
-      "  مكررة ",
-      recordingSteps(pin, order),
-    );
-    expect(outcome).toEqual(result);
-    expect(order).toEqual(steps);
-  });
-
-  it("does not remove anything when the audit record is refused", async () => {
-    const order: string[] = [];
-    const outcome = await runDeletion(deletion(order), "مكررة", recordingSteps(true, order, false));
-    expect(outcome).toEqual({ done: false, message: "مش متخزن" });
-    expect(order).toEqual(["pin", "audit:ledger:سعيد: رصيد:مكررة"]);
-  });
-
-  it("refuses a two-character reason before asking for the PIN", async () => {
-    const order: string[] = [];
-    const outcome = await runDeletion(deletion(order), " اه ", recordingSteps(true, order));
-    expect(outcome).toEqual({ done: false, message: REASON_REQUIRED });
-    expect(order).toEqual([]);
-  });
-
-  it("writes the audit record before the removal runs and the sentence after it", async () => {
-    let seenByRemoval: { audits: number; sentences: number; why?: string } | null = null;
-    const outcome = await runDeletion(
-      {
-        kind: "party",
-        what: "حذف حساب سعيد (2 حركة)",
-        sentence: "حذف حساب: سعيد",
-        remove: () => {
-          seenByRemoval = {
-            audits: auditHandle().value().length,
-            sentences: activityHandle().value().length,
-            why: lastAudit()?.why,
-          };
-        },
-      },
-      "اتسجل غلط",
-    );
-    expect(outcome.done).toBe(true);
-    expect(seenByRemoval).toEqual({ audits: 1, sentences: 0, why: "اتسجل غلط" });
-    expect(auditHandle().value()[0]).toMatchObject({ kind: "party", why: "اتسجل غلط" });
-    expect(
-      activityHandle()
-        .value()
-        .map((r) => r.a),
-    ).toEqual(["حذف حساب: سعيد"]);
-  });
-
-  it("uses the installed PIN check; a throwing check counts as refused", async () => {
-    setDeleteCheck(() => Promise.reject(new Error("no dialog")));
-    const remove = vi.fn();
-    const outcome = await runDeletion(
-      { kind: "doc", what: "فاتورة 3", sentence: "حذف فاتورة", remove },
-      "مكررة",
-    );
-    expect(outcome).toEqual({ done: false, message: "" });
-    expect(remove).not.toHaveBeenCalled();
-    expect(auditHandle().value()).toEqual([]);
-  });
-
-  describe("with the real audit trail", () => {
-    const earlier = () => audit("doc", "فاتورة 1", "قديمة");
-
-    it("leaves no record and removes nothing when the trail cannot be stored", async () => {
-      const before = earlier();
-      const stored = localStorage.getItem(AUDIT_KEY);
-      env.storage.failWrites = true;
-      const remove = vi.fn();
-      const outcome = await runDeletion(
-        { kind: "ledger", what: "سعيد: رصيد", sentence: "حذف حركة", remove },
-        "مكررة",
-      );
-      env.storage.failWrites = false;
-      expect(outcome).toEqual({ done: false, message: `${AUDIT_NOT_STORED} ${STORAGE_FULL}` });
-      expect(remove).not.toHaveBeenCalled();
-      expect(auditHandle().value()).toEqual([before]);
-      expect(localStorage.getItem(AUDIT_KEY)).toBe(stored);
-      // The last-audit memory still names the record that really is the latest.
-      expect(lastAudit()).toEqual({ at: before.at, why: before.why });
-      expect(activityHandle().value()).toEqual([]);
+  it("stores the audit record, the removal and the sentence together", async () => {
+    const outcome = await runDeletion(removeNote("n-1"), "  مكررة ", pass);
+    expect(outcome).toEqual({ done: true, message: "" });
+    expect(notes.get()).toEqual(["n-2"]);
+    expect(auditHandle().value()).toHaveLength(1);
+    expect(auditHandle().value()[0]).toMatchObject({
+      kind: "ledger",
+      what: "ملاحظة n-1",
+      why: "مكررة",
     });
+    expect(deletionReason(auditHandle().value()[0]!.id)).toBe("مكررة");
+    expect(sentences()).toEqual(["حذف ملاحظة n-1"]);
+  });
 
-    it.each([
-      ["fails", () => "الحركة اتغيرت.", "الحركة اتغيرت."],
-      [
-        "throws",
-        () => {
+  it.each([
+    ["a refused PIN", { pinCheck: () => Promise.resolve(false) }, "n-1", {}, ""],
+    ["a PIN check that throws", { pinCheck: () => Promise.reject(new Error("x")) }, "n-1", {}, ""],
+    ["a record already gone", pass, "n-9", {}, "الملاحظة مش موجودة."],
+    [
+      "a removal its posting refuses",
+      pass,
+      "n-1",
+      { check: () => "", remove: () => post(notes.step(() => refuse("الحركة اتغيرت."))) },
+      "الحركة اتغيرت.",
+    ],
+    [
+      "a removal that throws",
+      pass,
+      "n-1",
+      {
+        remove: () => {
           throw new TypeError("x is undefined");
         },
-        REMOVAL_FAILED,
-      ],
-    ])(
-      "takes the audit record back and forgets the reason when the removal %s",
-      async (_, remove, message) => {
-        const before = earlier();
-        let seen = "";
-        const outcome = await runDeletion(
-          {
-            kind: "party",
-            what: "حذف حساب سعيد (2 حركة)",
-            sentence: "حذف حساب: سعيد",
-            remove: () => {
-              seen = auditHandle().value()[0]!.why;
-              return remove();
-            },
-          },
-          "اتسجل غلط",
-        );
-        expect(seen).toBe("اتسجل غلط");
-        expect(outcome).toEqual({ done: false, message });
-        expect(auditHandle().value()).toEqual([before]);
-        expect(JSON.parse(localStorage.getItem(AUDIT_KEY)!)).toEqual([before]);
-        // The recycle bin must not file the next, unrelated removal under this reason.
-        expect(lastAudit()).toBeNull();
-        expect(activityHandle().value()).toEqual([]);
       },
+      REMOVAL_FAILED,
+    ],
+    [
+      "a preparation that fails",
+      pass,
+      "n-1",
+      { prepare: async () => "الملف ما اتحفظش." },
+      "الملف ما اتحفظش.",
+    ],
+  ])(
+    "%s leaves no audit record, no sentence and the records",
+    async (_, steps, id, overrides, message) => {
+      const outcome = await runDeletion({ ...removeNote(id), ...overrides }, "مكررة", steps);
+      expect(outcome).toEqual({ done: false, message });
+      expect(notes.get()).toEqual(["n-1", "n-2"]);
+      expect(auditHandle().value()).toEqual([]);
+      expect(sentences()).toEqual([]);
+    },
+  );
+
+  it("refuses a two-character reason before asking for the PIN", async () => {
+    const pinCheck = vi.fn(() => Promise.resolve(true));
+    const outcome = await runDeletion(removeNote("n-1"), " اه ", { pinCheck });
+    expect(outcome).toEqual({ done: false, message: REASON_REQUIRED });
+    expect(pinCheck).not.toHaveBeenCalled();
+  });
+
+  it("uses the installed PIN check by default", async () => {
+    setDeleteCheck(() => Promise.resolve(false));
+    expect(await runDeletion(removeNote("n-1"), "مكررة")).toEqual({ done: false, message: "" });
+    expect(notes.get()).toEqual(["n-1", "n-2"]);
+  });
+
+  it("a deletion whose localStorage writes fail is kept whole in the journal", async () => {
+    env.storage.sync();
+    env.storage.failWrites = true;
+    const outcome = await runDeletion(removeNote("n-1"), "مكررة", pass);
+    expect(outcome).toEqual({ done: true, message: "" });
+    expect(await flushAllCommitted()).toBe(true);
+    expect(engineStatus().held).toEqual(expect.arrayContaining(["acct.notes.v1", AUDIT_KEY]));
+    env.storage.failWrites = false;
+    env.storage.powerCut();
+    resetStoreEngine();
+    reopenRecordSets();
+    await Promise.all([activityHandle().ready, notes.whenReady]);
+    expect(notes.get()).toEqual(["n-2"]);
+    expect(auditHandle().value()[0]).toMatchObject({ what: "ملاحظة n-1", why: "مكررة" });
+    expect(sentences()).toEqual(["حذف ملاحظة n-1"]);
+  });
+
+  it("re-checks the record after a slow preparation", async () => {
+    const outcome = await runDeletion(
+      {
+        ...removeNote("n-1"),
+        prepare: async () => {
+          expect(post(notes.step(() => ["n-2"]))).toBe("");
+          return "";
+        },
+      },
+      "مكررة",
+      pass,
     );
+    expect(outcome).toEqual({ done: false, message: "الملاحظة مش موجودة." });
+    expect(auditHandle().value()).toEqual([]);
   });
 });

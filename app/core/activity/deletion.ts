@@ -1,9 +1,17 @@
 // The one deletion flow every destructive action goes through, in a fixed order: a reason,
-// the delete PIN when one is set, the audit record, the removal, the activity sentence.
-// The audit record comes before the removal so the recycle bin sees the fresh reason, and it
-// never outlives a removal that did not happen: the trail only tells what really went.
+// the delete PIN when one is set, then one posting that holds the audit record, the removal
+// and the activity sentence: all three are stored together or none is, so the trail only
+// tells what really went, and the recycle bin files what that posting removed.
+import { joinFirstPosting, post } from "../records/recordSet";
 import { runDeleteCheck } from "../ui/buttonGuard";
-import { type AuditOutcome, auditDeletion, log as writeLog, withdrawAudit } from "./log";
+import {
+  activityStep,
+  auditRefusal,
+  auditStep,
+  log as writeLog,
+  newAudit,
+  noteDeletion,
+} from "./log";
 
 export const DELETE_REASON_LABEL = "سبب الحذف (إجباري)";
 export const DELETE_REASON_EXAMPLE = "مثال: اتسجلت غلط / مكررة / رجوع بضاعة";
@@ -36,10 +44,16 @@ export interface Deletion {
    */
   readonly check?: () => string;
   /**
-   * Performs the removal: "" when done, else the message. When it fails or throws, no
-   * sentence is written and the audit record is taken back.
+   * Work that must finish before anything is removed and may take long, such as saving a
+   * safety copy through a save dialog: "" to go on, else the message.
    */
-  readonly remove: () => string | void | Promise<string | void>;
+  readonly prepare?: () => Promise<string>;
+  /**
+   * Performs the removal through post(): "" when done, else the message. Its first posting
+   * also carries the audit record and the activity sentence, so a refused removal leaves
+   * neither behind.
+   */
+  readonly remove: () => string | void;
 }
 
 export interface DeletionResult {
@@ -52,17 +66,12 @@ export type PinCheck = () => Promise<boolean>;
 
 export interface DeletionSteps {
   readonly pinCheck: PinCheck;
-  /** Stores the audit record: its id, or the message when it could not be kept. */
-  readonly audit: (kind: string, what: string, why: string) => AuditOutcome;
-  /** Takes back the audit record of a removal that did not happen. */
-  readonly withdraw: (id: string) => void;
-  readonly log: (sentence: string) => void;
 }
 
 // The delete PIN check is the one guarded buttons run: it passes at once while no PIN is set,
 // and the login work installs the real check with setDeleteCheck.
 function defaultSteps(): DeletionSteps {
-  return { pinCheck: runDeleteCheck, audit: auditDeletion, withdraw: withdrawAudit, log: writeLog };
+  return { pinCheck: runDeleteCheck };
 }
 
 async function passes(check: PinCheck): Promise<boolean> {
@@ -70,6 +79,15 @@ async function passes(check: PinCheck): Promise<boolean> {
     return await check();
   } catch {
     return false;
+  }
+}
+
+async function prepared(deletion: Deletion): Promise<string> {
+  if (!deletion.prepare) return "";
+  try {
+    return await deletion.prepare();
+  } catch {
+    return REMOVAL_FAILED;
   }
 }
 
@@ -87,18 +105,29 @@ export async function runDeletion(
   if (!(await passes(steps.pinCheck))) return { done: false, message: "" };
   const refusal = deletion.check?.() ?? "";
   if (refusal) return { done: false, message: refusal };
-  const audited = steps.audit(deletion.kind, deletion.what, why);
-  if (audited.message) return { done: false, message: audited.message };
+  const notReady = await prepared(deletion);
+  if (notReady) return { done: false, message: notReady };
+  // The record may have gone while the preparation waited.
+  const gone = deletion.prepare ? (deletion.check?.() ?? "") : "";
+  if (gone) return { done: false, message: gone };
+  const unstored = auditRefusal();
+  if (unstored) return { done: false, message: unstored };
+  const record = newAudit(deletion.kind, deletion.what, why);
+  noteDeletion(record);
+  const sentence = activityStep(deletion.sentence);
+  const extra = sentence ? [auditStep(record), sentence] : [auditStep(record)];
   let failure: string;
+  let joined = false;
   try {
-    failure = (await deletion.remove()) ?? "";
+    const run = joinFirstPosting(extra, () => deletion.remove());
+    failure = run.result ?? "";
+    joined = run.joined;
   } catch {
     failure = REMOVAL_FAILED;
   }
-  if (failure) {
-    steps.withdraw(audited.id);
-    return { done: false, message: failure };
-  }
-  steps.log(deletion.sentence);
+  if (failure) return { done: false, message: failure };
+  // A removal made without a posting: its record and sentence are stored on their own.
+  const logged = sentence !== null && (joined || post(...extra) === "");
+  if (!logged) writeLog(deletion.sentence);
   return { done: true, message: "" };
 }

@@ -2,13 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setCurrentUser } from "../permissions";
 import { flushKey, openKey, resetStoreEngine, scheduleWrite } from "../store/engine";
 import { freshStoreEnv, readRecord, writeRecord, writesSettled } from "../store/test-env";
+import { reopenRecordSets } from "../records/recordSet";
 import { AUDIT_KEY, AUDIT_LIMIT, type AuditRecord } from "./audit";
 import { ACTIVITY_KEY, type ActivityRecord, appendActivity, verifyChain } from "./chain";
 import {
   activityHandle,
   audit,
   auditHandle,
-  lastAudit,
   log,
   parkedSentences,
   resetActivityLog,
@@ -17,8 +17,16 @@ import {
 
 beforeEach(() => {
   freshStoreEnv();
+  reopenRecordSets();
   resetActivityLog();
 });
+
+/** A fresh page over the same storage. */
+function newPage(): void {
+  resetStoreEngine();
+  reopenRecordSets();
+  resetActivityLog();
+}
 
 afterEach(() => {
   setCurrentUser(null);
@@ -32,6 +40,7 @@ async function storedActivity(): Promise<ActivityRecord[]> {
   await flushKey(ACTIVITY_KEY);
   await writesSettled(ACTIVITY_KEY);
   resetStoreEngine();
+  reopenRecordSets();
   const handle = openKey<ActivityRecord[]>(ACTIVITY_KEY, []);
   await handle.ready;
   return handle.value();
@@ -66,7 +75,7 @@ describe("log", () => {
     for (let i = 0; i < 5; i++) earlier = appendActivity(earlier, "قديم " + i, null, 1000 + i);
     scheduleWrite(ACTIVITY_KEY, earlier);
     await flushKey(ACTIVITY_KEY);
-    resetStoreEngine();
+    newPage();
 
     startActivityLog();
     expect(activityHandle().status().ready).toBe(false);
@@ -89,19 +98,19 @@ describe("log", () => {
 });
 
 describe("audit", () => {
-  it("puts the newest first, trims the reason and remembers the last one", () => {
+  it("puts the newest first and trims the reason", () => {
     setCurrentUser({ id: "u-2", name: "كريم", role: "staff", perms: ["del"] });
     vi.spyOn(Date, "now").mockReturnValueOnce(1000).mockReturnValueOnce(2000);
-    audit("ledger", "سعيد: رصيد مدين 100 ج.م", "  مكررة ");
-    const second = audit("party", "حذف حساب سعيد (2 حركة)", "اتسجل غلط");
+    expect(audit("ledger", "سعيد: رصيد مدين 100 ج.م", "  مكررة ")).toBe("");
+    expect(audit("party", "حذف حساب سعيد (2 حركة)", "اتسجل غلط")).toBe("");
     const list = auditHandle().value();
+    const second = list[0]!;
     expect(list.map((r) => [r.kind, r.why, r.by])).toEqual([
       ["party", "اتسجل غلط", "كريم"],
       ["ledger", "مكررة", "كريم"],
     ]);
     expect(second.id).toMatch(/^au[0-9a-z]+$/);
     expect(second.id.startsWith("au" + (2000).toString(36))).toBe(true);
-    expect(lastAudit()).toEqual({ at: 2000, why: "اتسجل غلط" });
     expect(JSON.parse(localStorage.getItem(AUDIT_KEY)!)).toEqual(list);
   });
 
@@ -115,6 +124,7 @@ describe("audit", () => {
       by: "",
     }));
     localStorage.setItem(AUDIT_KEY, JSON.stringify(full));
+    reopenRecordSets();
     audit("cash", "خزينة", "سبب جديد");
     const list = auditHandle().value();
     expect(list).toHaveLength(AUDIT_LIMIT);
@@ -131,8 +141,7 @@ describe("a damaged stored log", () => {
     await flushKey(ACTIVITY_KEY);
     const stored = (await readRecord(ACTIVITY_KEY + ":0")) as string;
     await writeRecord(ACTIVITY_KEY + ":0", stored.replace("أحمد", "محمود"));
-    resetStoreEngine();
-    resetActivityLog();
+    newPage();
     startActivityLog();
     await activityHandle().ready;
     expect(
@@ -147,9 +156,10 @@ describe("a damaged stored log", () => {
 
     // The user puts the stored log right (a restore, say): the parked sentence joins it.
     await writeRecord(ACTIVITY_KEY + ":0", stored);
-    resetStoreEngine();
-    resetActivityLog();
+    newPage();
+    startActivityLog();
     await activityHandle().ready;
+    await Promise.resolve();
     expect(
       activityHandle()
         .value()

@@ -1,7 +1,11 @@
-// The one owner in memory of the activity log and the audit trail. Every part of the
-// application appends through log() and audit(); the screens read the same handles.
+// The owners of the activity log and the audit trail: two record sets, so that a sentence or
+// an audit record can be a step of the posting it describes and lands with it or not at all.
+// Every part of the application appends through log(), audit() or the steps below; the
+// screens read the same sets.
 import { currentUser } from "../permissions";
-import { type KeyHandle, RESCUE_PREFIX, openKey, rawDel, rawGet, rawSet } from "../store";
+import { type Step, keyHandle } from "../records/recordSet";
+import { registerSharedKey } from "../records/shared";
+import { type KeyHandle, RESCUE_PREFIX, rawDel, rawGet, rawSet } from "../store";
 import {
   type Actor,
   ACTIVITY_KEY,
@@ -11,34 +15,25 @@ import {
 } from "./chain";
 import { AUDIT_KEY, type AuditRecord, auditList, buildAudit, prependAudit } from "./audit";
 
-let activity: KeyHandle<readonly ActivityRecord[]> | null = null;
-let audits: KeyHandle<readonly AuditRecord[]> | null = null;
+/** The activity log, oldest first. */
+export const activitySet = registerSharedKey<readonly ActivityRecord[]>(ACTIVITY_KEY, []);
+/** The audit trail, newest first. */
+export const auditSet = registerSharedKey<readonly AuditRecord[]>(AUDIT_KEY, []);
+
 let accepting = false;
 let pending: { sentence: string; actor: Actor | null; t: number }[] = [];
 let draining = false;
-let latestAudit: LastAudit | null = null;
-
-export interface LastAudit {
-  /** Epoch ms of the latest audit record written on this page. */
-  readonly at: number;
-  readonly why: string;
-}
+/** Reasons of the audit records this page wrote through the deletion flow, by record id. */
+const deletionReasons = new Map<string, string>();
 
 function actor(): Actor | null {
   const user = currentUser();
   return user ? { id: user.id, name: user.name } : null;
 }
 
-/** The activity log's handle, opened on first use and kept for the life of the page. */
+/** The activity log's store handle (the one its record set writes through). */
 export function activityHandle(): KeyHandle<readonly ActivityRecord[]> {
-  if (!activity) {
-    const handle = openKey<readonly ActivityRecord[]>(ACTIVITY_KEY, []);
-    activity = handle;
-    void handle.ready.then(() => {
-      if (activity === handle) mergeParked(handle);
-    });
-  }
-  return activity;
+  return keyHandle(ACTIVITY_KEY) as KeyHandle<readonly ActivityRecord[]>;
 }
 
 // While the stored log is damaged it is shown read-only; new sentences are parked here, next
@@ -65,15 +60,15 @@ function park(item: Parked): void {
   rawSet(PARKED_KEY, JSON.stringify([...parkedSentences(), item]));
 }
 
-function mergeParked(handle: KeyHandle<readonly ActivityRecord[]>): void {
+function mergeParked(): void {
   const parked = parkedSentences();
-  if (parked.length === 0 || handle.writable()) return;
-  handle.set((list) => {
+  if (parked.length === 0 || activityHandle().writable()) return;
+  const failed = activitySet.apply((list) => {
     let next = activityList(list);
     for (const item of parked) next = appendActivity(next, item.sentence, item.actor, item.t);
     return next;
   });
-  rawDel(PARKED_KEY);
+  if (!failed) rawDel(PARKED_KEY);
 }
 
 /** The warning beside the chain status while the stored log is damaged. */
@@ -85,10 +80,9 @@ export function damagedLogText(damage: string, parked: number): string {
   );
 }
 
-/** The audit trail's handle, opened on first use and kept for the life of the page. */
+/** The audit trail's store handle (the one its record set writes through). */
 export function auditHandle(): KeyHandle<readonly AuditRecord[]> {
-  audits ??= openKey<readonly AuditRecord[]>(AUDIT_KEY, []);
-  return audits;
+  return keyHandle(AUDIT_KEY) as KeyHandle<readonly AuditRecord[]>;
 }
 
 /**
@@ -97,107 +91,116 @@ export function auditHandle(): KeyHandle<readonly AuditRecord[]> {
  */
 export function startActivityLog(): void {
   accepting = true;
-  activityHandle();
+  void activityHandle().ready.then(() => mergeParked());
 }
 
 export function activityLogStarted(): boolean {
   return accepting;
 }
 
-function drainPending(handle: KeyHandle<readonly ActivityRecord[]>): void {
+function drainPending(): void {
   if (pending.length === 0) return;
   const waiting = pending;
   pending = [];
-  handle.set((list) => {
+  const failed = activitySet.apply((list) => {
     let next = activityList(list);
     for (const item of waiting) next = appendActivity(next, item.sentence, item.actor, item.t);
     return next;
   });
+  if (failed) for (const item of waiting) park(item);
 }
 
 /**
- * Appends one sentence for the current user. The newest record is taken from memory, so
- * several sentences of one action chain in order. Until the stored log has loaded, sentences
- * wait in order: a write before the load would replace the whole stored log.
+ * Appends one sentence for the current user. The newest record is taken from the set's
+ * current value, so several sentences of one action chain in order. Until the stored log has
+ * loaded, sentences wait in order; while it is damaged they are parked.
  */
 export function log(sentence: string): void {
   if (!accepting) return;
-  const handle = activityHandle();
   const who = actor();
   const now = Date.now();
-  if (!handle.status().ready || pending.length > 0) {
+  if (!activitySet.ready() || pending.length > 0) {
     pending.push({ sentence, actor: who, t: now });
     if (!draining) {
       draining = true;
-      void handle.ready.then(() => {
+      void activityHandle().ready.then(() => {
         draining = false;
-        if (activity === handle) drainPending(handle);
+        drainPending();
       });
     }
     return;
   }
-  if (handle.writable()) {
+  if (activityHandle().writable()) {
     park({ sentence, actor: who, t: now });
     return;
   }
-  handle.set((list) => appendActivity(activityList(list), sentence, who, now));
+  const failed = activitySet.apply((list) =>
+    appendActivity(activityList(list), sentence, who, now),
+  );
+  if (failed) park({ sentence, actor: who, t: now });
 }
 
-/** Puts an audit record in front of the trail and remembers its time and reason. */
-export function audit(kind: string, what: string, why: string): AuditRecord {
-  const record = buildAudit(kind, what, why, actor()?.name ?? "");
-  auditHandle().set((list) => prependAudit(auditList(list), record));
-  latestAudit = { at: record.at, why: record.why };
-  return record;
+/**
+ * The sentence as a step of a posting, chained on the log's value at that moment. Null when
+ * the log takes no sentence now (before the main screen, while loading or damaged): then the
+ * caller hands the sentence to log() once its posting is done.
+ */
+export function activityStep(sentence: string): Step | null {
+  if (!accepting || pending.length > 0 || activityHandle().writable()) return null;
+  const who = actor();
+  const now = Date.now();
+  return activitySet.step((list) => appendActivity(activityList(list), sentence, who, now));
+}
+
+/** Posts with the sentence as one of its steps; the sentence is logged apart when it cannot be. */
+export function withSentence(sentence: string, post: (extra: readonly Step[]) => string): string {
+  const step = activityStep(sentence);
+  const failed = post(step ? [step] : []);
+  if (!failed && !step) log(sentence);
+  return failed;
+}
+
+/** An audit record as a step of a posting. */
+export function auditStep(record: AuditRecord): Step {
+  return auditSet.step((list) => prependAudit(auditList(list), record));
+}
+
+/** A new audit record for the current user. */
+export function newAudit(kind: string, what: string, why: string): AuditRecord {
+  return buildAudit(kind, what, why, actor()?.name ?? "");
+}
+
+/** Puts an audit record in front of the trail; "" when stored, else why not. */
+export function audit(kind: string, what: string, why: string): string {
+  return auditSet.apply((list) => prependAudit(auditList(list), newAudit(kind, what, why)));
 }
 
 /** Start of the message when a deletion's audit record could not be stored. */
 export const AUDIT_NOT_STORED = "مفيش حذف حصل: سجل الحذف ما اتحفظش.";
 
-export interface AuditOutcome {
-  /** Id of the stored record; "" when nothing was stored. */
-  readonly id: string;
-  /** "" when stored, else why not. */
-  readonly message: string;
+/** "" when the audit trail takes a record now, else the message of a deletion refused for it. */
+export function auditRefusal(): string {
+  const refusal = auditHandle().writable();
+  return refusal ? `${AUDIT_NOT_STORED} ${refusal}` : "";
+}
+
+/** Marks an audit record as the one of a deletion posting, so the recycle bin files it. */
+export function noteDeletion(record: AuditRecord): void {
+  deletionReasons.set(record.id, record.why);
 }
 
 /**
- * The audit record of a deletion, written through the store's checked write: a deletion may
- * only run once its record is really kept. When it is refused, nothing changes, in memory or
- * in the last-audit memory.
+ * The reason of the deletion whose posting put this audit record on top of the trail; null
+ * for any other record (a restore, a stock count, one read from a backup).
  */
-export function auditDeletion(kind: string, what: string, why: string): AuditOutcome {
-  const record = buildAudit(kind, what, why, actor()?.name ?? "");
-  const handle = auditHandle();
-  const failure = handle.post(prependAudit(auditList(handle.value()), record), false);
-  if (failure) return { id: "", message: `${AUDIT_NOT_STORED} ${failure}` };
-  latestAudit = { at: record.at, why: record.why };
-  return { id: record.id, message: "" };
+export function deletionReason(auditId: string): string | null {
+  return deletionReasons.get(auditId) ?? null;
 }
 
-/**
- * Takes back an audit record whose deletion did not happen, and forgets the last-audit
- * memory, so the recycle bin never files an unrelated removal under this reason.
- */
-export function withdrawAudit(id: string): void {
-  latestAudit = null;
-  if (!id) return;
-  const handle = auditHandle();
-  if (!handle.value().some((record) => record.id === id)) return;
-  handle.set((list) => auditList(list).filter((record) => record.id !== id));
-}
-
-/** Time and reason of the latest audit record of this page, for the recycle bin. */
-export function lastAudit(): LastAudit | null {
-  return latestAudit;
-}
-
-/** Forgets handles and state, as a fresh page would; for tests. */
+/** Forgets the log's state, as a fresh page would; for tests. */
 export function resetActivityLog(): void {
-  activity = null;
-  audits = null;
   accepting = false;
   pending = [];
   draining = false;
-  latestAudit = null;
+  deletionReasons.clear();
 }

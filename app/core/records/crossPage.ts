@@ -1,7 +1,7 @@
 // Two windows of the app share one storage. Each announces the keys it committed; the other
 // reads them back and shows them, replaying its own uncommitted changes on top. Small keys
 // follow the browser's "storage" event. A wipe in one window reloads the others.
-import { onCommit, onWipe, rawGet, writeStateInfo } from "../store";
+import { isLocalStorageArea, onCommit, onWipe, rawGet, writeStateInfo } from "../store";
 import { isOpenKey, reloadAndReplay, replaceFromStorage } from "./recordSet";
 
 export const CHANNEL_NAME = "kelvor-store";
@@ -35,7 +35,7 @@ export function startCrossPageSync(): void {
     if (idle.length) void reloadAndReplay(idle).catch(() => undefined);
   };
   globalThis.addEventListener?.("storage", (event: StorageEvent) => {
-    if (event.key === null || event.storageArea !== globalThis.localStorage) return;
+    if (event.key === null || !isLocalStorageArea(event.storageArea)) return;
     replaceFromStorage(event.key, rawGet(event.key));
   });
 }

@@ -195,3 +195,73 @@ describe("another page wrote first", () => {
     expect(await readRecord(CHEQUES + ":0")).toBe('[{"id":"q-theirs"},{"id":"q-ours"}]');
   });
 });
+
+describe("a power cut right after a posting across media", () => {
+  /** A new page after the machine came back: same database, localStorage as on disk. */
+  async function restart(): Promise<void> {
+    resetStoreEngine();
+    reopenRecordSets();
+    await Promise.all([docs.whenReady, dues.whenReady]);
+  }
+
+  it("brings back the small key from the journal when localStorage lost it, once", async () => {
+    env.storage.sync();
+    expect(post(docs.step(add({ id: "d-1" })), dues.step(add({ id: "due-1" })))).toBe("");
+    await flushKey(DOCS);
+    expect(rawGet(DUES)).toBe('[{"id":"due-1"}]');
+    env.storage.powerCut();
+    expect(rawGet(DUES)).toBeNull();
+    await restart();
+    expect(docs.get()).toEqual([{ id: "d-1" }]);
+    expect(dues.get()).toEqual([{ id: "due-1" }]);
+    expect(rawGet(DUES)).toBe('[{"id":"due-1"}]');
+    // The entry stays until a load finds the written-back value on disk.
+    expect(await readRecord("~journal")).toMatchObject({ [DUES]: { text: '[{"id":"due-1"}]' } });
+    env.storage.sync();
+    await restart();
+    expect(await readRecord("~journal")).toBeUndefined();
+    expect(dues.get()).toEqual([{ id: "due-1" }]);
+  });
+
+  it("ignores a journal entry older than what localStorage holds", async () => {
+    expect(post(docs.step(add({ id: "d-1" })), dues.step(add({ id: "due-1" })))).toBe("");
+    await flushKey(DOCS);
+    // A later change of the small key alone goes straight to localStorage.
+    expect(dues.apply(add({ id: "due-2" }))).toBe("");
+    env.storage.sync();
+    await restart();
+    expect(dues.get()).toEqual([{ id: "due-1" }, { id: "due-2" }]);
+    expect(await readRecord("~journal")).toBeUndefined();
+  });
+
+  it("keeps a posting whose late localStorage write failed in the journal and says so", async () => {
+    env.storage.sync();
+    expect(post(docs.step(add({ id: "d-1" })), dues.step(add({ id: "due-1" })))).toBe("");
+    env.storage.failWrites = true;
+    await flushKey(DOCS);
+    expect(engineStatus().held).toEqual([DUES]);
+    expect(dues.get()).toEqual([{ id: "due-1" }]);
+    expect(rawGet(DUES)).toBeNull();
+    env.storage.failWrites = false;
+    await restart();
+    expect(dues.get()).toEqual([{ id: "due-1" }]);
+    expect(docs.get()).toEqual([{ id: "d-1" }]);
+  });
+
+  it("writes a held value at the next commit once localStorage takes it again", async () => {
+    expect(post(docs.step(add({ id: "d-1" })), dues.step(add({ id: "due-1" })))).toBe("");
+    env.storage.failWrites = true;
+    await flushKey(DOCS);
+    env.storage.failWrites = false;
+    expect(docs.apply(add({ id: "d-2" }))).toBe("");
+    await flushKey(DOCS);
+    expect(engineStatus().held).toEqual([]);
+    expect(rawGet(DUES)).toBe('[{"id":"due-1"}]');
+  });
+
+  it("journals nothing for a posting of small keys only", async () => {
+    expect(dues.apply(add({ id: "due-1" }))).toBe("");
+    expect(rawGet(DUES)).toBe('[{"id":"due-1"}]');
+    expect(await readRecord("~journal")).toBeUndefined();
+  });
+});

@@ -7,6 +7,8 @@ import {
   STORAGE_FULL,
   nextRound,
   onCommit,
+  onDirectWrite,
+  onJournalReplay,
   openKey,
   reloadLargeKey,
   setConflictResolver,
@@ -82,6 +84,13 @@ function handleOf(name: string, defaultValue: unknown): KeyHandle<unknown> {
     handles.set(name, handle);
   }
   return handle;
+}
+
+/** The page's handle of a store key, opened on first use; record sets write through it. */
+export function keyHandle(name: string, defaultValue: unknown = undefined): KeyHandle<unknown> {
+  const owner = ownerOfKey.get(name);
+  const fallback = owner?.definition.keys.find((key) => key.name === name)?.default;
+  return handleOf(name, owner ? fallback : defaultValue);
 }
 
 /**
@@ -184,7 +193,38 @@ function keyWrites(owner: Owner, next: unknown): KeyWrite[] | Refusal {
  * first refusal is returned. Otherwise every set takes its next value in this same tick and
  * "" is returned. Changes to the same set apply in order, each on the previous one's result.
  */
-export function post(...steps: readonly Step[]): string {
+export function post(...own: readonly Step[]): string {
+  const join = joining && !joining.joined ? joining : null;
+  const steps = join ? [...own, ...join.steps] : own;
+  const planned = planPosting(steps);
+  if (typeof planned === "string") return planned;
+  const failed = commit(planned.writes);
+  if (failed) return failed;
+  if (join) join.joined = true;
+  const round = nextRound();
+  for (const step of planned.all) {
+    const owner = ownerOf(step.set);
+    if (owner.handles.some((handle) => handle.large && !handle.usesLocalStorage())) {
+      owner.pending.push({ round, change: step.change });
+    }
+  }
+  return "";
+}
+
+/**
+ * What post() would answer now, without changing anything: "" when every set takes its
+ * change, else the first refusal. For work that must happen before a posting (writing an
+ * archive's texts) and is only worth doing when the posting will be taken; a storage write
+ * that fails at the commit itself can still refuse the real posting.
+ */
+export function checkPosting(...steps: readonly Step[]): string {
+  const planned = planPosting(steps);
+  return typeof planned === "string" ? planned : "";
+}
+
+function planPosting(
+  steps: readonly Step[],
+): { readonly writes: KeyWrite[]; readonly all: readonly Step[] } | string {
   const order: Owner[] = [];
   for (const step of steps) {
     const owner = ownerOf(step.set);
@@ -212,16 +252,34 @@ export function post(...steps: readonly Step[]): string {
     if (own instanceof Refusal) return own.text;
     writes.push(...own);
   }
-  const failed = commit(writes);
-  if (failed) return failed;
-  const round = nextRound();
-  for (const step of all) {
-    const owner = ownerOf(step.set);
-    if (owner.handles.some((handle) => handle.large && !handle.usesLocalStorage())) {
-      owner.pending.push({ round, change: step.change });
-    }
+  return { writes, all };
+}
+
+interface Joining {
+  readonly steps: readonly Step[];
+  joined: boolean;
+}
+
+let joining: Joining | null = null;
+
+/**
+ * Runs `run` with steps that join the first posting it makes: they are checked and set with
+ * that posting's own steps, all or nothing. `joined` tells whether a posting took them; only
+ * the synchronous part of `run` is covered.
+ */
+export function joinFirstPosting<R>(
+  steps: readonly Step[],
+  run: () => R,
+): { readonly result: R; readonly joined: boolean } {
+  const outer = joining;
+  const context: Joining = { steps, joined: false };
+  joining = context;
+  try {
+    const result = run();
+    return { result, joined: context.joined };
+  } finally {
+    joining = outer;
   }
-  return "";
 }
 
 /**
@@ -247,8 +305,9 @@ function withHookStep(steps: readonly Step[], next: Map<Owner, unknown>): readon
 /**
  * Sets every key. Keys that can fail at once (kept in localStorage) go first; if one fails,
  * those already set are put back, so the posting leaves nothing behind. Small keys of a
- * posting that also changes large keys are written to localStorage only after the large keys
- * have committed: a crash in between then loses the whole posting's tail, never its head.
+ * posting that also changes large keys are journaled in the transaction of the large keys and
+ * written to localStorage once it has committed; the next load takes them from the journal
+ * when localStorage lost them, so a crash never leaves half a posting.
  */
 function commit(writes: readonly KeyWrite[]): string {
   const touchesLarge = writes.some((w) => w.handle.large && !w.handle.usesLocalStorage());
@@ -281,6 +340,10 @@ function listen(): void {
     }
   });
   setConflictResolver(reloadAndReplay);
+  // A small key the load took back from the journal: its open handle shows the value.
+  onJournalReplay((name, text) => replaceFromStorage(name, text));
+  // Code that writes a small key's text directly: the key's open handle shows it.
+  onDirectWrite((name, text) => replaceFromStorage(name, text));
 }
 
 /**

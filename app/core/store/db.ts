@@ -158,6 +158,68 @@ export interface ChunkWrite {
   readonly known: { readonly n: number; readonly seq: number } | null;
 }
 
+/**
+ * The journal of small keys: for each small key a posting changed together with large keys,
+ * the value text it was given and the sequence number of the commit that carried it. It is one
+ * record, written in the same transaction as the large keys, so a posting's small keys are on
+ * disk exactly when its large keys are.
+ */
+export const JOURNAL_KEY = "~journal";
+
+export interface JournalEntry {
+  readonly text: string;
+  readonly seq: number;
+}
+
+export type Journal = Readonly<Record<string, JournalEntry>>;
+
+/** The stored journal; anything malformed reads as empty entries left out. */
+export function journalOf(value: unknown): Journal {
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return {};
+  const out: Record<string, JournalEntry> = {};
+  for (const [name, entry] of Object.entries(value)) {
+    const e = entry as Partial<JournalEntry> | null;
+    if (e && typeof e.text === "string" && typeof e.seq === "number") {
+      out[name] = { text: e.text, seq: e.seq };
+    }
+  }
+  return out;
+}
+
+export function readJournal(db: IDBDatabase): Promise<Journal> {
+  const tx = db.transaction(OBJECT_STORE, "readonly");
+  const request = tx.objectStore(OBJECT_STORE).get(JOURNAL_KEY);
+  return settle(tx, () => journalOf(request.result));
+}
+
+/**
+ * Drops journal entries whose value localStorage is known to hold. An entry is only dropped
+ * when it still carries the given sequence number: another page may have journaled a newer one.
+ */
+export function dropJournalEntries(
+  db: IDBDatabase,
+  drops: Readonly<Record<string, number>>,
+): Promise<void> {
+  const tx = db.transaction(OBJECT_STORE, "readwrite", { durability: "strict" });
+  const store = tx.objectStore(OBJECT_STORE);
+  const done = settle(tx, () => undefined);
+  const request = store.get(JOURNAL_KEY);
+  request.onsuccess = () => {
+    const journal: Record<string, JournalEntry> = { ...journalOf(request.result) };
+    let changed = false;
+    for (const [name, seq] of Object.entries(drops)) {
+      if (journal[name]?.seq === seq) {
+        delete journal[name];
+        changed = true;
+      }
+    }
+    if (!changed) return;
+    if (Object.keys(journal).length === 0) store.delete(JOURNAL_KEY);
+    else store.put(journal, JOURNAL_KEY);
+  };
+  return done;
+}
+
 /** Raised when a key's stored sequence is not the one this page last wrote or loaded. */
 export class WriteConflict extends Error {
   constructor(readonly names: readonly string[]) {
@@ -171,9 +233,14 @@ export class WriteConflict extends Error {
  * of chunks past its new count and its meta record. Either every key is stored or none is.
  * A key whose stored sequence differs from the known one was written by another page; then
  * nothing is written and the promise rejects with a WriteConflict naming those keys.
- * Resolves with the new sequence number of each key, in order.
+ * Journal entries (small keys of the same postings) are put into the journal record in the
+ * same transaction. Resolves with the new sequence number of each key, in order.
  */
-export function commitMany(db: IDBDatabase, writes: readonly ChunkWrite[]): Promise<number[]> {
+export function commitMany(
+  db: IDBDatabase,
+  writes: readonly ChunkWrite[],
+  journal: Journal = {},
+): Promise<number[]> {
   return new Promise<number[]>((resolve, reject) => {
     let failed = false;
     const seqs: number[] = writes.map(() => 0);
@@ -203,7 +270,9 @@ export function commitMany(db: IDBDatabase, writes: readonly ChunkWrite[]): Prom
     tx.onerror = () => fail(tx.error, "write");
     tx.onabort = () => fail(tx.error, "abort");
     const store = tx.objectStore(OBJECT_STORE);
-    let waiting = writes.length;
+    const journaled = Object.keys(journal).length > 0;
+    let waiting = writes.length + (journaled ? 1 : 0);
+    let storedJournal: Journal = {};
     // Nothing is put before every meta record was read and matched, so a conflict leaves the
     // stored keys exactly as the other page wrote them.
     const olds: { n: number; seq: number }[] = writes.map(() => ({ n: 0, seq: 0 }));
@@ -223,6 +292,7 @@ export function commitMany(db: IDBDatabase, writes: readonly ChunkWrite[]): Prom
           const meta: MetaRecord = { n: write.n, hs: write.hs, seq, t: write.t, at: Date.now() };
           store.put(meta, metaKey(write.name));
         });
+        if (journaled) store.put({ ...storedJournal, ...journal }, JOURNAL_KEY);
         // Tell the database nothing more follows, so a write started while the page is being
         // closed can still commit.
         tx.commit?.();
@@ -235,6 +305,14 @@ export function commitMany(db: IDBDatabase, writes: readonly ChunkWrite[]): Prom
       return;
     }
     try {
+      if (journaled) {
+        const request = store.get(JOURNAL_KEY);
+        request.onsuccess = () => {
+          storedJournal = journalOf(request.result);
+          waiting -= 1;
+          if (waiting === 0) writeAll();
+        };
+      }
       writes.forEach((write, i) => {
         const request = store.get(metaKey(write.name));
         request.onsuccess = () => {

@@ -14,10 +14,13 @@ import {
 } from "./chunks";
 import {
   DB_NAME,
+  type Journal,
   closeDatabase,
   WriteConflict,
   commitMany,
   deleteRecords,
+  dropJournalEntries,
+  readJournal,
   errorText,
   forgetDatabase,
   hasIndexedDb,
@@ -47,9 +50,15 @@ export interface EngineStatus {
   readonly writes: number;
   /** Duration of the last successful write, ms. */
   readonly lastMs: number;
+  /**
+   * Small keys whose localStorage write after their posting's commit failed: their value is
+   * held in the journal, and the next load (or a later commit) writes it again.
+   */
+  readonly held: readonly string[];
 }
 
-let engine: EngineStatus = { ok: true, err: "", writes: 0, lastMs: 0 };
+const ENGINE_START: EngineStatus = { ok: true, err: "", writes: 0, lastMs: 0, held: [] };
+let engine: EngineStatus = ENGINE_START;
 const engineListeners = new Set<() => void>();
 
 function setEngine(next: EngineStatus): void {
@@ -241,7 +250,7 @@ function runPass(): Promise<void> {
   passRunning = passLoop().finally(() => {
     passRunning = null;
     for (const state of states.values()) state.busy = false;
-    const dirty = [...states.values()].some((state) => state.dirty);
+    const dirty = [...states.values()].some((state) => state.dirty) || journalPending.size > 0;
     if (dirty && passTimer === null && engine.ok && !wiped) startPassTimer(AFTER_LOOP_DELAY_MS);
   });
   return passRunning;
@@ -251,7 +260,9 @@ async function passLoop(): Promise<void> {
   let conflictsLeft = 3;
   while (!wiped) {
     const batch = [...states].filter(([, state]) => state.dirty);
-    if (batch.length === 0) return;
+    if (batch.length === 0 && journalPending.size === 0) return;
+    // The small keys of the postings in this round go into the same transaction.
+    const journal = takeJournal();
     taken += 1;
     const round = taken;
     const started = performance.now();
@@ -262,6 +273,8 @@ async function passLoop(): Promise<void> {
     });
     try {
       const db = await openDatabase();
+      await journalReady(db);
+      const journalSeq = nextJournalSeq();
       const seqs = await commitMany(
         db,
         plans.map(({ name, state, plan }) => ({
@@ -272,6 +285,7 @@ async function passLoop(): Promise<void> {
           t: plan.t,
           known: state.known ? { n: state.n, seq: state.seq } : null,
         })),
+        journalRecords(journal, journalSeq),
       );
       plans.forEach(({ name, state, plan }, i) => {
         state.busy = false;
@@ -286,11 +300,13 @@ async function passLoop(): Promise<void> {
         }
       });
       setEngine({
+        ...engine,
         ok: true,
         err: "",
         writes: engine.writes + 1,
         lastMs: performance.now() - started,
       });
+      landJournal(journal, journalSeq);
       const notice = { round, names: plans.map(({ name }) => name) };
       for (const listener of commitListeners) listener(notice);
       runAfterCommit(round);
@@ -299,6 +315,7 @@ async function passLoop(): Promise<void> {
         state.busy = false;
         state.dirty = true;
       }
+      returnJournal(journal);
       if (error instanceof WriteConflict && conflictsLeft > 0) {
         // Another page wrote these keys: take its values and replay ours on top, then retry.
         conflictsLeft -= 1;
@@ -318,6 +335,208 @@ async function passLoop(): Promise<void> {
       return;
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The journal of small keys. A posting that changes large keys and small keys together puts
+// its small keys' texts into the same IndexedDB transaction as its chunks; localStorage, where
+// small keys are read from, gets them once that transaction has committed. The marker record
+// in localStorage holds, per small key, the sequence number of the journaled write it holds
+// (or something newer). At the next load a journal entry newer than the marker is written
+// back to localStorage: WebKit writes localStorage to disk on its own schedule, so a kill
+// right after a posting may lose the small writes that followed the commit.
+
+/** localStorage key of the marker: small key → sequence number of the journal entry it holds. */
+export const JOURNAL_MARKER_KEY = "kv.journal.v1";
+
+interface PendingSmall {
+  readonly text: string;
+  /** The key's write count when this text was set; a later direct write supersedes it. */
+  readonly version: number;
+}
+
+/** Small keys journaled since the last round was taken, to go into the next one. */
+const journalPending = new Map<string, PendingSmall>();
+/** Every small-key write of this page, counted per key. */
+const smallVersions = new Map<string, number>();
+/** Highest journal sequence of each small key this page wrote or replayed. */
+const journaledSeqs = new Map<string, number>();
+/** Small keys whose late localStorage write failed, with what is still to be written. */
+const heldWrites = new Map<string, PendingSmall & { readonly seq: number }>();
+let journalSeq = 0;
+let journalLoad: Promise<void> | null = null;
+const replayListeners = new Set<(name: string, text: string) => void>();
+
+function resetJournal(): void {
+  journalPending.clear();
+  smallVersions.clear();
+  journaledSeqs.clear();
+  heldWrites.clear();
+  journalSeq = 0;
+  journalLoad = null;
+  replayListeners.clear();
+  directListeners.clear();
+}
+
+/** Called for every small key the load wrote back from the journal, so open handles show it. */
+export function onJournalReplay(listener: (name: string, text: string) => void): () => void {
+  replayListeners.add(listener);
+  return () => replayListeners.delete(listener);
+}
+
+function readMarker(): Record<string, number> {
+  const parsed = parseText(rawGet(JOURNAL_MARKER_KEY));
+  if (!parsed.ok || typeof parsed.value !== "object" || parsed.value === null) return {};
+  const out: Record<string, number> = {};
+  for (const [name, seq] of Object.entries(parsed.value as Record<string, unknown>)) {
+    if (typeof seq === "number") out[name] = seq;
+  }
+  return out;
+}
+
+function raiseMarker(updates: ReadonlyMap<string, number>): void {
+  if (updates.size === 0) return;
+  const marker = readMarker();
+  let changed = false;
+  for (const [name, seq] of updates) {
+    if ((marker[name] ?? 0) < seq) {
+      marker[name] = seq;
+      changed = true;
+    }
+  }
+  if (changed) storeText(JOURNAL_MARKER_KEY, JSON.stringify(marker));
+}
+
+function nextJournalSeq(): number {
+  let hi = journalSeq;
+  for (const seq of Object.values(readMarker())) hi = Math.max(hi, seq);
+  journalSeq = hi + 1;
+  return journalSeq;
+}
+
+function versionOf(name: string): number {
+  return smallVersions.get(name) ?? 0;
+}
+
+function bumpVersion(name: string): number {
+  const version = versionOf(name) + 1;
+  smallVersions.set(name, version);
+  return version;
+}
+
+/**
+ * A small key written straight to localStorage. When an earlier journaled write of it is still
+ * in the journal, the marker now says localStorage holds something newer.
+ */
+function noteDirectWrite(name: string): void {
+  bumpVersion(name);
+  const seq = journaledSeqs.get(name);
+  if (seq !== undefined) raiseMarker(new Map([[name, seq]]));
+  if (heldWrites.delete(name)) setEngine({ ...engine, held: [...heldWrites.keys()] });
+}
+
+/** True when a write round is pending or running, so a small key can join its transaction. */
+function largeWritePending(): boolean {
+  return [...states.values()].some((state) => state.dirty || state.busy);
+}
+
+/** Puts a small key's text into the journal of the next round. */
+function journalSmall(name: string, text: string): void {
+  journalPending.set(name, { text, version: bumpVersion(name) });
+  if (passTimer === null && passRunning === null && !wiped) startPassTimer(WRITE_DELAY_MS);
+}
+
+function takeJournal(): Map<string, PendingSmall> {
+  const taken = new Map(journalPending);
+  journalPending.clear();
+  return taken;
+}
+
+/** A failed round's small keys go back, unless a newer text of the same key is waiting. */
+function returnJournal(journal: ReadonlyMap<string, PendingSmall>): void {
+  for (const [name, entry] of journal)
+    if (!journalPending.has(name)) journalPending.set(name, entry);
+}
+
+function journalRecords(journal: ReadonlyMap<string, PendingSmall>, seq: number): Journal {
+  const out: Record<string, { text: string; seq: number }> = {};
+  for (const [name, entry] of journal) out[name] = { text: entry.text, seq };
+  return out;
+}
+
+/** After the commit: the journaled texts go to localStorage, then the marker. */
+function landJournal(journal: ReadonlyMap<string, PendingSmall>, seq: number): void {
+  const marks = new Map<string, number>();
+  for (const [name, entry] of journal) {
+    journaledSeqs.set(name, seq);
+    heldWrites.delete(name);
+    if (journalPending.has(name)) continue;
+    if (versionOf(name) !== entry.version) {
+      // A direct write since then is already in localStorage and newer.
+      marks.set(name, seq);
+    } else if (storeText(name, entry.text)) marks.set(name, seq);
+    else heldWrites.set(name, { ...entry, seq });
+  }
+  for (const [name, held] of [...heldWrites]) {
+    if (journal.has(name)) continue;
+    if (versionOf(name) !== held.version || storeText(name, held.text)) {
+      marks.set(name, held.seq);
+      heldWrites.delete(name);
+    }
+  }
+  raiseMarker(marks);
+  const names = [...heldWrites.keys()];
+  if (names.length !== engine.held.length || names.some((n, i) => engine.held[i] !== n)) {
+    setEngine({ ...engine, held: names });
+  }
+}
+
+/** Small keys of rounds not yet committed, written now: the page may never run again. */
+function writePendingSmall(): void {
+  for (const [name, entry] of journalPending) {
+    if (versionOf(name) === entry.version) storeText(name, entry.text);
+  }
+}
+
+/**
+ * Runs once per page, before the first load of a large key and the first commit: journal
+ * entries the marker shows as written are dropped, newer ones are written back to
+ * localStorage (and dropped at the next load, once that write is known to have lasted). A
+ * key this page already wrote keeps its newer value.
+ */
+function journalReady(db: IDBDatabase): Promise<void> {
+  journalLoad ??= replayJournal(db).catch((error: unknown) => recordFailure(error));
+  return journalLoad;
+}
+
+async function replayJournal(db: IDBDatabase): Promise<void> {
+  const journal = await readJournal(db);
+  const marker = readMarker();
+  const drops: Record<string, number> = {};
+  const marks = new Map<string, number>();
+  for (const [name, entry] of Object.entries(journal)) {
+    journalSeq = Math.max(journalSeq, entry.seq);
+    if ((marker[name] ?? 0) >= entry.seq) {
+      drops[name] = entry.seq;
+      continue;
+    }
+    if (smallVersions.has(name)) {
+      marks.set(name, entry.seq);
+      drops[name] = entry.seq;
+      continue;
+    }
+    if (!storeText(name, entry.text)) {
+      heldWrites.set(name, { text: entry.text, version: 0, seq: entry.seq });
+      continue;
+    }
+    journaledSeqs.set(name, entry.seq);
+    marks.set(name, entry.seq);
+    for (const listener of replayListeners) listener(name, entry.text);
+  }
+  for (const seq of Object.values(marker)) journalSeq = Math.max(journalSeq, seq);
+  raiseMarker(marks);
+  if (heldWrites.size > 0) setEngine({ ...engine, held: [...heldWrites.keys()] });
+  if (Object.keys(drops).length > 0) await dropJournalEntries(db, drops);
 }
 
 /** The localStorage key of a large key's rescue copy; outside "acct." so no size, backup or sync counts it. */
@@ -341,7 +560,7 @@ function takeOldRescue(name: string): void {
   const old = parsed.value as { seq?: unknown; v?: unknown };
   const seq = typeof old.seq === "number" ? old.seq + 1 : null;
   if ("v" in old && rawGet(rescueKey(name)) === null) {
-    rawSet(rescueKey(name), JSON.stringify({ seq, v: old.v }));
+    storeText(rescueKey(name), JSON.stringify({ seq, v: old.v }));
   }
   rawDel(oldName);
 }
@@ -367,7 +586,7 @@ function writeRescue(name: string, state: WriteState): void {
   // The copy holds the value of the write still to come: when a round is running now, this
   // value follows it, so it would be stored one number later.
   const seq = state.known ? String(state.seq + (state.busy ? 2 : 1)) : "null";
-  if (rawSet(rescueKey(name), `{"seq":${seq},"v":${text}}`)) state.rescued = true;
+  if (storeText(rescueKey(name), `{"seq":${seq},"v":${text}}`)) state.rescued = true;
 }
 
 /**
@@ -382,8 +601,10 @@ export function flushAll(): Promise<void> {
     if ((state.dirty || state.busy) && isLargeKey(name)) writeRescue(name, state);
     if (state.dirty) dirty = true;
   }
+  if (journalPending.size > 0) dirty = true;
   // The page may never run again: the small keys cannot wait for the commit.
   runAfterCommit(null);
+  writePendingSmall();
   if (!dirty) return passRunning ?? Promise.resolve();
   return runPass();
 }
@@ -395,7 +616,7 @@ export function flushAll(): Promise<void> {
 export async function flushAllCommitted(): Promise<boolean> {
   for (let round = 0; round < 10 && !wiped; round++) {
     await flushAll();
-    const pending = [...states.values()].some((state) => state.dirty || state.busy);
+    const pending = largeWritePending() || journalPending.size > 0;
     if (!pending && !passRunning) return true;
     if (!engine.ok) return false;
   }
@@ -445,6 +666,7 @@ export async function loadLargeKey(name: string): Promise<LoadResult> {
 
 async function loadStored(name: string, refresh = false): Promise<StoredLoad> {
   const db = await openDatabase();
+  await journalReady(db);
   const { meta, chunks } = await readRecords(db, name);
   if (meta === undefined) {
     // Knowing the key is absent lets the first write notice another page storing it first.
@@ -545,7 +767,7 @@ export function rawGet(name: string): string | null {
 }
 
 /** Stores a text; false on any failure (quota included), never throws. */
-export function rawSet(name: string, text: string): boolean {
+function storeText(name: string, text: string): boolean {
   try {
     const store = localStore();
     if (!store) return false;
@@ -554,6 +776,51 @@ export function rawSet(name: string, text: string): boolean {
   } catch {
     return false;
   }
+}
+
+const directListeners = new Set<(name: string, text: string) => void>();
+
+/** Called when code outside the handles writes a key's text, so an open handle follows it. */
+export function onDirectWrite(listener: (name: string, text: string) => void): () => void {
+  directListeners.add(listener);
+  return () => directListeners.delete(listener);
+}
+
+/**
+ * Stores a text written outside the handles; false on any failure (quota included), never
+ * throws. An open handle of the key shows the new value.
+ */
+export function rawSet(name: string, text: string): boolean {
+  if (!storeText(name, text)) return false;
+  noteDirectWrite(name);
+  for (const listener of directListeners) listener(name, text);
+  return true;
+}
+
+/** localStorage as the small helpers that take a Storage see it, through the store. */
+export const storeStorage: Pick<Storage, "getItem" | "setItem" | "removeItem"> = {
+  getItem: (name) => rawGet(name),
+  setItem: (name, text) => {
+    if (!rawSet(name, text)) throw new Error(LOCAL_WRITE_FAILED);
+  },
+  removeItem: (name) => rawDel(name),
+};
+
+/** Every localStorage key name; empty on any failure. */
+export function rawKeys(): string[] {
+  const names: string[] = [];
+  try {
+    const store = localStore();
+    if (store) for (let i = 0; i < store.length; i++) names.push(store.key(i)!);
+  } catch {
+    // what could be listed
+  }
+  return names;
+}
+
+/** Whether a storage event came from this page's localStorage. */
+export function isLocalStorageArea(area: Storage | null): boolean {
+  return area !== null && area === localStore();
 }
 
 export function rawDel(name: string): void {
@@ -666,7 +933,10 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
   snap = { value, status: { status: "saved", ready } };
 
   const writeLocal = (next: T): boolean => {
-    if (rawSet(name, jsonText(next))) return true;
+    if (storeText(name, jsonText(next))) {
+      if (!large) noteDirectWrite(name);
+      return true;
+    }
     // Only a fallen-back large key counts as an engine fault; small keys were always local.
     if (large) recordFailure(new Error(LOCAL_WRITE_FAILED));
     return false;
@@ -693,7 +963,11 @@ export function openKey<T>(name: string, defaultValue: T): KeyHandle<T> {
       if (!writeLocal(next)) return STORAGE_FULL;
     }
     value = next;
-    if (local && !large && afterCommit) afterPendingCommit(() => writeLocal(value));
+    if (local && !large && afterCommit) {
+      // Part of a posting that changes large keys: the text joins their transaction.
+      if (largeWritePending() && !wiped) journalSmall(name, jsonText(next));
+      else writeLocal(next);
+    }
     if (!local) scheduleWrite(name, next);
     refresh();
     return "";
@@ -1000,6 +1274,7 @@ export function wipeAll(reload: () => void = reloadPage): void {
   clearPassTimer();
   afterCommit.length = 0;
   states.clear();
+  journalPending.clear();
   const store = localStore();
   try {
     if (store) {
@@ -1008,7 +1283,8 @@ export function wipeAll(reload: () => void = reloadPage): void {
         const key = store.key(i);
         // Rescue copies go too, or the wiped data would come back at the next load.
         const ours = key?.startsWith("acct.") || key?.startsWith(RESCUE_PREFIX);
-        if (key !== null && (ours || key === "kv-prefs-v1")) names.push(key);
+        const mine = key === "kv-prefs-v1" || key === JOURNAL_MARKER_KEY;
+        if (key !== null && (ours || mine)) names.push(key);
       }
       for (const key of names) store.removeItem(key);
     }
@@ -1046,6 +1322,7 @@ export function resetStoreEngine(): void {
   states.clear();
   wiped = false;
   started = false;
-  engine = { ok: true, err: "", writes: 0, lastMs: 0 };
+  engine = ENGINE_START;
+  resetJournal();
   forgetDatabase();
 }

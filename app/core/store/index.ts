@@ -59,6 +59,12 @@ export {
   verifyAll,
   wipeAll,
   writeStateInfo,
+  JOURNAL_MARKER_KEY,
+  onJournalReplay,
+  onDirectWrite,
+  storeStorage,
+  rawKeys,
+  isLocalStorageArea,
 } from "./engine";
 export { type GeneralOptions, OPTION_DEFAULTS, OPTION_MINIMUMS, readOptions } from "./options";
 export {

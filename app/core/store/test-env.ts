@@ -6,8 +6,18 @@ import { vi } from "vitest";
 import { resetStoreEngine, writeStateInfo } from "./engine";
 
 export class MemoryStorage implements Storage {
-  private readonly items = new Map<string, string>();
+  private items = new Map<string, string>();
+  /** The items as last put on disk; writes after it are lost by a power cut. */
+  private onDisk = new Map<string, string>();
   failWrites = false;
+  /** Puts every write so far on disk, as the browser engine does on its own schedule. */
+  sync(): void {
+    this.onDisk = new Map(this.items);
+  }
+  /** A power cut: every write since the last sync is lost. */
+  powerCut(): void {
+    this.items = new Map(this.onDisk);
+  }
   get length(): number {
     return this.items.size;
   }
@@ -31,6 +41,8 @@ export class MemoryStorage implements Storage {
 
 export interface StoreTestEnv {
   readonly storage: MemoryStorage;
+  /** The database factory, to open the same database as a new page would. */
+  readonly idb: IDBFactory;
   readonly puts: string[];
   readonly deletes: string[];
   /** While true every put throws, as a full or broken database would. */
@@ -43,9 +55,17 @@ export interface StoreTestEnv {
 export function freshStoreEnv(): StoreTestEnv {
   resetStoreEngine();
   const storage = new MemoryStorage();
-  vi.stubGlobal("indexedDB", new IDBFactory());
+  const idb = new IDBFactory();
+  vi.stubGlobal("indexedDB", idb);
   vi.stubGlobal("localStorage", storage);
-  const env: StoreTestEnv = { storage, puts: [], deletes: [], failPuts: false, failedPuts: 0 };
+  const env: StoreTestEnv = {
+    storage,
+    idb,
+    puts: [],
+    deletes: [],
+    failPuts: false,
+    failedPuts: 0,
+  };
   const put = IDBObjectStore.prototype.put;
   const del = IDBObjectStore.prototype.delete;
   vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(function (

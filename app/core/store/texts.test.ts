@@ -20,6 +20,18 @@ describe("verifyText", () => {
       { ok: false, keys: 2, chunks: 9, bad: ["a:0", "a:1:json", "b:4", "b:5"] },
       "فيه 4 جزء تالف أو ناقص: a:0، a:1:json، b:4. اعمل نسخة احتياطية واستعد من النسخة الأخيرة.",
     ],
+    [
+      "sound, with a small key held in the journal",
+      {
+        ok: true,
+        keys: 3,
+        chunks: 12,
+        bad: [],
+        usage: 1_572_864,
+        engine: { held: ["acct.pos.log.v1"] },
+      },
+      "البيانات سليمة: 3 ملف و12 جزء اتفحصوا، والمساحة المستخدمة 1.5 ميجا. 1 بيان صغير ما اتكتبش في مساحة المتصفح (acct.pos.log.v1)، ومحفوظ في قاعدة البيانات لحد ما يتكتب: فضّي مساحة أو اعمل نسخة احتياطية.",
+    ],
   ])("%s", (_label, report, text) => {
     expect(verifyText(report)).toBe(text);
   });

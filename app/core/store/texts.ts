@@ -16,6 +16,14 @@ export interface VerifyFigures {
   readonly chunks: number;
   readonly bad: readonly string[];
   readonly usage?: number;
+  /** The engine's status: small keys whose late write failed are held in the journal. */
+  readonly engine?: { readonly held?: readonly string[] };
+}
+
+/** Small keys held in the journal because their localStorage write failed. */
+export function heldText(held: readonly string[]): string {
+  if (held.length === 0) return "";
+  return ` ${held.length} بيان صغير ما اتكتبش في مساحة المتصفح (${held.slice(0, 3).join("، ")})، ومحفوظ في قاعدة البيانات لحد ما يتكتب: فضّي مساحة أو اعمل نسخة احتياطية.`;
 }
 
 /** The settings screen's answer to an integrity check; null means the check is not available. */
@@ -24,10 +32,16 @@ export function verifyText(report: VerifyFigures | null): string {
   if (!report || report.err !== undefined) return VERIFY_UNAVAILABLE;
   if (report.bad.length === 0) {
     const usage = ((report.usage ?? 0) / MB).toFixed(1);
-    return `البيانات سليمة: ${report.keys} ملف و${report.chunks} جزء اتفحصوا، والمساحة المستخدمة ${usage} ميجا.`;
+    return (
+      `البيانات سليمة: ${report.keys} ملف و${report.chunks} جزء اتفحصوا، والمساحة المستخدمة ${usage} ميجا.` +
+      heldText(report.engine?.held ?? [])
+    );
   }
   const first = report.bad.slice(0, 3).join("، ");
-  return `فيه ${report.bad.length} جزء تالف أو ناقص: ${first}. اعمل نسخة احتياطية واستعد من النسخة الأخيرة.`;
+  return (
+    `فيه ${report.bad.length} جزء تالف أو ناقص: ${first}. اعمل نسخة احتياطية واستعد من النسخة الأخيرة.` +
+    heldText(report.engine?.held ?? [])
+  );
 }
 
 /** Data size as shown in settings: MB with one decimal from 1 MB up, else whole KB (at least 1). */

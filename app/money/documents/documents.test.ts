@@ -12,7 +12,8 @@ import { type Item, itemBalance, itemsOf } from "../../stock/items";
 import { stockSet } from "../../stock/stockSet";
 import { binEntries } from "../../safety/bin/bin";
 import { compareNow, resetBinCapture, startBinCapture } from "../../safety/bin/binCapture";
-import { binSet, duesSet } from "../../safety/bin/binSets";
+import { binSet, duesSet, watchedSets } from "../../safety/bin/binSets";
+import { syncSet } from "../../safety/syncMeta";
 import { restoreEntry } from "../../safety/bin/restore";
 import { type CashBox, boxBalance, newBox, readBoxes } from "../cash";
 import { LOG_NEW_BOX, addBox, cashSet } from "../cashSet";
@@ -44,7 +45,8 @@ beforeEach(async () => {
   resetBinCapture();
   startActivityLog();
   await Promise.all(
-    [partiesSet, stockSet, cashSet, docsSet, seqSet, duesSet, binSet, settingsSet]
+    [partiesSet, stockSet, cashSet, docsSet, seqSet, duesSet, binSet, settingsSet, syncSet]
+      .concat(watchedSets)
       .map((set) => set.whenReady)
       .concat(activityHandle().ready),
   );
@@ -200,7 +202,7 @@ describe("the sales invoice round trip", () => {
 
   it("a deleted invoice comes back from the bin whole, and its number is not handed out again", async () => {
     startBinCapture();
-    await Promise.resolve();
+    await Promise.all(watchedSets.map((set) => set.whenReady));
     compareNow();
     const sami = addPartyNow(newCustomer("سامي", "EGP"));
     const till = openBox("الخزينة", 5000);
@@ -230,7 +232,7 @@ describe("the sales invoice round trip", () => {
 
   it("the item an invoice opened comes back with it from the bin", async () => {
     startBinCapture();
-    await Promise.resolve();
+    await Promise.all(watchedSets.map((set) => set.whenReady));
     compareNow();
     const sami = addPartyNow(newCustomer("سامي", "EGP"));
     const doc = save(invoiceForm(sami.id, ""));

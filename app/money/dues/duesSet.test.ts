@@ -6,7 +6,12 @@ import { partiesSet, slotChange } from "../../accounts/partiesSet";
 import { settingsSet } from "../../accounts/useSettings";
 import { appendEntries } from "../../accounts/parties";
 import { runDeletion } from "../../core/activity/deletion";
-import { activityHandle, resetActivityLog, startActivityLog } from "../../core/activity/log";
+import {
+  activityHandle,
+  auditHandle,
+  resetActivityLog,
+  startActivityLog,
+} from "../../core/activity/log";
 import { reopenRecordSets } from "../../core/records/recordSet";
 import { storageGuard } from "../../core/store";
 import { freshStoreEnv } from "../../core/store/test-env";
@@ -143,18 +148,15 @@ describe("closing a due", () => {
 
   it("deletes through the deletion flow with a due audit record", async () => {
     const made = due();
-    const order: string[] = [];
     const result = await runDeletion(dueDeletion(made, "سعاد"), "اتسجل غلط", {
       pinCheck: () => Promise.resolve(true),
-      audit: (kind, what) => {
-        order.push(kind + ":" + what);
-        return { id: "au-1", message: "" };
-      },
-      withdraw: () => undefined,
-      log: (s) => void order.push(s),
     });
     expect(result.done).toBe(true);
-    expect(order).toEqual(["due:حذف ميعاد تحصيل - سعاد 700 ج - 10/1/2027", LOG_DUES]);
+    expect(auditHandle().value()[0]).toMatchObject({
+      kind: "due",
+      what: "حذف ميعاد تحصيل - سعاد 700 ج - 10/1/2027",
+    });
+    expect(activity().at(-1)).toBe(LOG_DUES);
     expect(currentDues()).toEqual([]);
   });
 });

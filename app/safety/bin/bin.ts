@@ -4,7 +4,6 @@
 // Records are matched by id only; their contents are never compared.
 
 export const BIN_LIMIT = 3000;
-export const CAPTURE_WINDOW_MS = 6000;
 export const DAY_MS = 86_400_000;
 
 /** Any stored record: an id and whatever else it holds. */

@@ -1,22 +1,20 @@
 // The bin's watch over the record sets: after every change, once every watched set has
 // loaded, the sets are compared with the previous look. What disappeared is filed in the bin
-// only when a deletion was just confirmed (its audit record is at most 6 seconds old), so
-// imports undone, repairs and restored backups leave the bin alone.
-import { lastAudit } from "../../core/activity/log";
+// only when the posting that removed it was a deletion: the deletion flow posts its audit
+// record with the removal, so a new deletion record on top of the audit trail marks it.
+// Imports undone, repairs and restored backups leave the bin alone, and a deletion that
+// waited long (a slow save dialog) is filed all the same.
+import { auditSet, deletionReason } from "../../core/activity/log";
+import { auditList } from "../../core/activity/audit";
 import { registerSharedKey } from "../../core/records/shared";
 import { OPTION_DEFAULTS, readOptions } from "../../core/store/options";
 import { toast } from "../../core/ui/toast";
-import {
-  CAPTURE_WINDOW_MS,
-  type Snapshot,
-  binEntries,
-  capture,
-  withCaptured,
-  withoutExpired,
-} from "./bin";
+import { type Snapshot, binEntries, capture, withCaptured, withoutExpired } from "./bin";
 import { binSet, snapshotNow, watchedReady, watchedSets } from "./binSets";
 
 let previous: Snapshot | null = null;
+/** Id of the newest audit record at the previous look. */
+let previousAudit = "";
 let scheduled = false;
 let started = false;
 
@@ -34,11 +32,14 @@ export function compareNow(now: number = Date.now()): void {
   if (!watchedReady() || !binSet.ready()) return;
   const current = snapshotNow();
   const before = previous;
+  const newest = auditList(auditSet.get())[0]?.id ?? "";
+  const auditBefore = previousAudit;
   previous = current;
-  if (!before) return;
-  const last = lastAudit();
-  if (!last || now - last.at > CAPTURE_WINDOW_MS) return;
-  const found = capture(before, current, { at: now, why: last.why });
+  previousAudit = newest;
+  if (!before || newest === auditBefore) return;
+  const why = deletionReason(newest);
+  if (why === null) return;
+  const found = capture(before, current, { at: now, why });
   if (found.length === 0) return;
   toast(
     binSet.apply((bin) => withCaptured(withoutExpired(binEntries(bin), binDays(), now), found)),
@@ -65,6 +66,7 @@ export function startBinCapture(): void {
   if (started) return;
   started = true;
   for (const set of watchedSets) set.subscribe(schedule);
+  auditSet.subscribe(schedule);
   void Promise.all([...watchedSets.map((set) => set.whenReady), binSet.whenReady]).then(() => {
     compareNow();
     pruneBin();
@@ -74,6 +76,7 @@ export function startBinCapture(): void {
 /** Forgets the previous look and the watch, as a fresh page would; for tests. */
 export function resetBinCapture(): void {
   previous = null;
+  previousAudit = "";
   scheduled = false;
   started = false;
 }

@@ -4,10 +4,13 @@ import {
   activityHandle,
   audit,
   auditHandle,
+  auditStep,
+  newAudit,
+  noteDeletion,
   resetActivityLog,
   startActivityLog,
 } from "../../core/activity/log";
-import { reopenRecordSets } from "../../core/records/recordSet";
+import { joinFirstPosting, post, reopenRecordSets } from "../../core/records/recordSet";
 import { freshStoreEnv } from "../../core/store/test-env";
 import { balanceOf } from "../../accounts/balance";
 import { entryDeletion, partyDeletion } from "../../accounts/ledgerPostings";
@@ -119,10 +122,12 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-/** Deletes as the deletion flow would: an audit record, then the removal, then the look. */
+/** Deletes as the deletion flow would: the audit record joins the removal's posting. */
 function deleteNow(remove: () => void, when = Date.now()): void {
-  audit("doc", "حذف تجربة", "اتسجل غلط");
-  remove();
+  const record = newAudit("doc", "حذف تجربة", "اتسجل غلط");
+  noteDeletion(record);
+  if (!joinFirstPosting([auditStep(record)], remove).joined)
+    expect(post(auditStep(record))).toBe("");
   compareNow(when);
 }
 
@@ -288,14 +293,16 @@ describe("the other kinds", () => {
 });
 
 describe("what is captured", () => {
-  it("ignores removals more than 6 seconds after the last audit record, and those without one", () => {
-    audit("doc", "حذف", "سبب قديم");
-    const later = Date.now() + 6001;
+  it("ignores removals of postings that are not deletions, however close to one", () => {
+    deleteNow(() => docsSet.apply((docs) => (docs as Rec[]).slice(1)));
+    expect(bin()).toHaveLength(1);
+    // A restore's or a stock count's audit record does not make its posting a deletion.
+    expect(audit("doc", "حذف", "سبب")).toBe("");
     docsSet.apply(() => []);
-    compareNow(later);
+    compareNow();
     partiesSet.apply(() => [[], [], []]);
-    compareNow(Date.now() + 5000);
-    expect(bin().map((e) => e.kind)).toEqual(["party"]);
+    compareNow();
+    expect(bin()).toHaveLength(1);
   });
 
   it("files a posting's removals after the posting, through the sets' own notices", async () => {

@@ -1,7 +1,7 @@
 // Putting a bin entry back: each kind re-inserts what is missing through the owners of the
 // records, in one posting together with the bin itself and the revive times, so a refusal
 // leaves the bin and the data as they were.
-import { audit, log } from "../../core/activity/log";
+import { auditStep, newAudit, withSentence } from "../../core/activity/log";
 import { type Change, type Step, post, refuse } from "../../core/records/recordSet";
 import { STORAGE_FULL, storageGuard } from "../../core/store";
 import {
@@ -281,17 +281,20 @@ export function restoreEntry(id: string, now: number = Date.now()): string {
   if (!entry) return NOT_IN_BIN;
   const plan = planOf(entry);
   if (typeof plan === "string") return plan;
-  const failed = post(
-    ...plan.steps,
-    binSet.step((bin) => {
-      const list = binEntries(bin);
-      return list.some((x) => x.id === id) ? list.filter((x) => x.id !== id) : refuse(NOT_IN_BIN);
-    }),
-    reviveStep(plan.ids, now),
+  // The record, its audit record and its sentence come back in one posting.
+  const failed = withSentence("استرجاع من سلة المحذوفات: " + entry.label, (extra) =>
+    post(
+      ...plan.steps,
+      binSet.step((bin) => {
+        const list = binEntries(bin);
+        return list.some((x) => x.id === id) ? list.filter((x) => x.id !== id) : refuse(NOT_IN_BIN);
+      }),
+      reviveStep(plan.ids, now),
+      auditStep(newAudit("restore", "استرجاع: " + entry.label, RESTORE_REASON)),
+      ...extra,
+    ),
   );
   if (failed)
     return failed === STORAGE_FULL || failed === STORAGE_FULL_TEXT ? RESTORE_FULL : failed;
-  log("استرجاع من سلة المحذوفات: " + entry.label);
-  audit("restore", "استرجاع: " + entry.label, RESTORE_REASON);
   return "";
 }

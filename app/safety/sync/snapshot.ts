@@ -2,17 +2,14 @@
 // and carried in the synchronisation file. Writing a merge back takes the winner's stamps and
 // stamps nothing itself, so records the merge removed leave no new tombstones behind.
 import type { Party } from "../../accounts/records";
-import type { Slots } from "../../accounts/parties";
 import { untracked } from "../../core/records/postHook";
-import { type Step, post } from "../../core/records/recordSet";
-import { activityHandle } from "../../core/activity/log";
-import { sizeEstimate, storageLimit } from "../../core/store";
-import { partiesSet, readStored, setOf, writeRaw } from "../access";
-import { DOC_KEYS, SETTINGS_NAME } from "../keys";
-import { localSnapshot as storedSets } from "../restore";
+import { type Change, post } from "../../core/records/recordSet";
+import { storageLimit } from "../../core/store";
+import { documentSteps } from "../documentWrite";
+import { ACTIVITY_NAME, DOC_KEYS, SETTINGS_NAME } from "../keys";
+import { mergeActivity, localSnapshot as storedSets } from "../restore";
 import { syncSet } from "../syncMeta";
 import { type ReadFailure, type Snapshot, SYNC_SETS, readSnapshot } from "../syncReader";
-import { canonicalJson } from "./canonical";
 import { appliedMeta, readMeta } from "./stamps";
 
 /** The refusal of a merged result that does not fit this device's storage. */
@@ -24,74 +21,41 @@ export function localSnapshot(): Snapshot {
   return { ...storedSets(), tomb: meta.tomb, mod: meta.mod, stamps: meta.stamps, rev: meta.rev };
 }
 
-function sameList(a: readonly unknown[], b: readonly unknown[]): boolean {
-  return a.length === b.length && a.every((element, i) => element === b[i]);
-}
-
-/**
- * The parties over the three slots: each known party stays in its slot, so unchanged slots are
- * not written again; new parties go to the smallest slot.
- */
-function placeParties(current: Slots, parties: readonly Party[]): Slots {
-  const slotOf = new Map<string, number>();
-  current.forEach((slot, i) => slot.forEach((party) => slotOf.set(party.id, i)));
-  const slots: Party[][] = [[], [], []];
-  const fresh: Party[] = [];
-  for (const party of parties) {
-    const i = slotOf.get(party.id);
-    if (i === undefined) fresh.push(party);
-    else slots[i]!.push(party);
-  }
-  const sizes = slots.map((slot) => sizeEstimate(slot));
-  for (const party of fresh) {
-    let best = 0;
-    for (const i of [1, 2]) if (sizes[i]! < sizes[best]!) best = i;
-    slots[best]!.push(party);
-    // The estimate of a long list is a sum per element, so it grows by the party alone.
-    sizes[best]! += 160 + 110 * (Array.isArray(party.e) ? party.e.length : 0);
-  }
-  const kept = slots.map((slot, i) => (sameList(slot, current[i]!) ? current[i]! : slot));
-  return [kept[0]!, kept[1]!, kept[2]!];
-}
-
 export interface ApplyOptions {
   readonly limit?: number;
   readonly now?: number;
 }
 
 /**
- * Writes a merged snapshot: every record set in one posting, with the winner's stamps, the
- * later tombstones and revive times, and `mod` set to now when asked. "" when written, else
- * the refusal (nothing written).
+ * Writes a merged snapshot through the one document writer, in one posting with the stamps:
+ * the later tombstones, revive times and record stamps, and `mod` set to now when asked.
+ * Each set's value applies only while the set still holds what the merge read, so another
+ * window's committed edit is never overwritten; that run's change is dropped and the next
+ * run merges again. "" when written, else the refusal (nothing written).
  */
 export function applySnapshot(m: Snapshot, stampNow: boolean, options: ApplyOptions = {}): string {
-  const slots = placeParties(partiesSet.get(), m.customers as Party[]);
-  const limit = options.limit ?? storageLimit();
-  const checked = [...slots, m.inv, m.cash, m.deals, m.rates, m.ship];
-  if (checked.some((value) => sizeEstimate(value) > limit)) return TOO_BIG;
-  const now = options.now ?? Date.now();
-  const steps: Step[] = [partiesSet.step(() => slots) as Step];
-  const raw: [string, unknown][] = [];
+  const values = new Map<string, unknown>();
   for (const key of DOC_KEYS) {
     if (!(SYNC_SETS as readonly string[]).includes(key.k)) continue;
     if (key.k === "customers" || key.k === "act") continue;
     const value = m[key.k as keyof Snapshot] as readonly unknown[];
     if (key.k === "urs" && value.length === 0) continue;
-    const set = setOf(key.name);
-    if (set) steps.push(set.step(() => value));
-    else if (readStored(key.name) !== value) raw.push([key.name, value]);
+    values.set(key.name, value);
   }
-  const settings = setOf(SETTINGS_NAME);
-  if (settings && canonicalJson(settings.get()) !== canonicalJson(m.set)) {
-    steps.push(settings.step(() => m.set));
-  }
-  steps.push(syncSet.step((current) => appliedMeta(readMeta(current), m, stampNow, now)));
-  const refused = untracked(() => post(...steps));
-  if (refused) return refused;
-  const activity = activityHandle();
-  if (activity.value() !== m.act) activity.set(() => m.act as never);
-  for (const [name, value] of raw) writeRaw(name, value);
-  return "";
+  values.set(SETTINGS_NAME, m.set);
+  const act = Array.isArray(m.act) ? m.act : [];
+  const changes = new Map<string, Change<unknown>>([
+    [ACTIVITY_NAME, (current) => mergeActivity(Array.isArray(current) ? current : [], act)],
+  ]);
+  const written = documentSteps(
+    { parties: m.customers as Party[], values, changes, merged: true },
+    options.limit ?? storageLimit(),
+    TOO_BIG,
+  );
+  if (!written.ok) return written.text;
+  const now = options.now ?? Date.now();
+  const stamps = syncSet.step((current) => appliedMeta(readMeta(current), m, stampNow, now));
+  return untracked(() => post(...written.steps, stamps));
 }
 
 /**

@@ -254,6 +254,26 @@ export function laterTimes(a: TimeMap, b: TimeMap): Record<string, number> {
 }
 
 /**
+ * The merge's record stamps on top of the stored map, per record: a stamp written after the
+ * merge read the map (newer than anything the merge saw) stays, the later of two stamps of one
+ * record wins, and a record the merge dropped loses its stamp.
+ */
+function keptStamps(
+  stored: TimeMap,
+  m: Pick<Snapshot, "tomb" | "rev" | "stamps" | "mod">,
+): TimeMap {
+  if (!m.stamps) return stored;
+  const seen = highest([m.stamps, m.tomb, m.rev ?? {}], m.mod);
+  const out: Record<string, number> = { ...m.stamps };
+  for (const id in stored) {
+    const t = stored[id]!;
+    const merged = out[id];
+    if (merged !== undefined ? t > merged : t > seen) out[id] = t;
+  }
+  return out;
+}
+
+/**
  * The stamps after a merged snapshot was written: the merge's record stamps, the later
  * tombstones and revive times, everything it carried counted as seen, and `mod` now when
  * asked (a merge that changed the data), else the later of both.
@@ -266,7 +286,7 @@ export function appliedMeta(
 ): SyncMeta {
   const tomb = laterTimes(meta.tomb, m.tomb);
   const rev = laterTimes(meta.rev, m.rev ?? {});
-  const stamps = m.stamps ?? meta.stamps;
+  const stamps = keptStamps(meta.stamps, m);
   const hi = highest([stamps, m.tomb, m.rev ?? {}], meta.hi, m.mod);
   const mod = stampNow ? nextStamp({ hi, mod: meta.mod }, now) : Math.max(meta.mod, m.mod);
   return { ...meta, tomb, rev, stamps, mod, hi: Math.max(hi, mod) };

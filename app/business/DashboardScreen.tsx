@@ -58,6 +58,7 @@ import {
 } from "./dashboard";
 import { ClockWidget, PeriodPanel, RecentDocuments } from "./DashboardPanels";
 import { chequeAlert, chequeAlertLine, countableDocuments } from "./period";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 
 function backupText(days: number): string {
   return days >= 999 ? "لسه ما عملتش نسخة احتياطية" : `عدّى ${days} يوم من آخر نسخة احتياطية`;
@@ -406,3 +407,4 @@ export function DashboardScreen() {
 }
 
 registerScreen("dash", DashboardScreen);
+registerScreenPlaces("dash", { keywords: "لوحة متابعة رئيسية ملخص" });

@@ -114,6 +114,7 @@ import { printPage, shareFile } from "../export/handover";
 import { sharePdf } from "../export/pdf-share";
 import { MSG_PREPARING_PDF } from "../export/report-pdf";
 import { spreadsheetXml } from "../export/spreadsheet";
+import { place, registerScreenPlaces } from "../core/search/screenSearch";
 
 /** Marks the page while the movements report is printed. */
 const PRINT_CLASS = "pay-print";
@@ -1462,3 +1463,34 @@ export function TreScreen() {
 
 registerScreen("cash", CashScreen);
 registerScreen("tre", TreScreen);
+registerScreenPlaces("cash", {
+  keywords: "خزنة خزينة بنك فلوس نقدية محفظة",
+  rows: [
+    place(
+      "التحويل بين الخزن والبنوك",
+      "تحويل نقل فلوس بنك خزنة محفظة",
+      "cash",
+      "*الحسابات والتحويلات>تحويل بين الحسابات",
+      "الخزينة",
+    ),
+    place(
+      "رصيد افتتاحي لحساب موجود",
+      "افتتاحي بداية رصيد أول",
+      "cash",
+      "*الحسابات والتحويلات>تسجيل رصيد افتتاحي",
+      "الخزينة",
+    ),
+    place(
+      "حساب خزينة أو بنك جديد",
+      "فتح خزنة بنك محفظة حساب جديد",
+      "cash",
+      "*الحسابات والتحويلات>حساب جديد",
+      "الخزينة",
+    ),
+    place("كشف الخزينة", "كشف حركة خزنة وارد منصرف", "cash", "*كشف الخزينة", "الخزينة"),
+    place("حركات الخزينة", "حركة خزنة وارد منصرف فلتر", "cash", "*الحركات", "الخزينة"),
+    place("سندات الخزينة", "سند قبض صرف", "cash", "*السندات", "الخزينة"),
+    place("مطابقة المستندات", "مطابقة مراجعة سندات فواتير", "cash", "*مطابقة", "الخزينة"),
+  ],
+});
+registerScreenPlaces("tre", { keywords: "خزنة سندات سند قبض صرف" });

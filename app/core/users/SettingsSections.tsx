@@ -180,5 +180,17 @@ function PinSection() {
   );
 }
 
-registerSettingsSection({ id: "lock", order: 70, Component: LockSection });
-registerSettingsSection({ id: "delete-pin", order: 80, Component: PinSection });
+registerSettingsSection({
+  id: "lock",
+  order: 70,
+  title: "حماية البرنامج والمستخدمين",
+  keywords: "باسورد كلمة سر قفل دخول يوزر مستخدم",
+  Component: LockSection,
+});
+registerSettingsSection({
+  id: "delete-pin",
+  order: 80,
+  title: "رقم سري للحذف والمسح",
+  keywords: "باسورد كلمة سر حماية الحذف",
+  Component: PinSection,
+});

@@ -1,7 +1,7 @@
 // The dashboard "dash": where the business stands, what needs attention today, and one-touch
 // shortcuts. Everything is computed from the other owners' records while it is drawn; money
 // is masked for users who may not see the parties.
-import { useMemo, type ReactNode } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { latestRate } from "../accounts/rates";
 import { ratesSet } from "../accounts/ratesSet";
 import { readRateRecords } from "../accounts/ratesView";
@@ -57,6 +57,7 @@ import {
   type TopDebt,
 } from "./dashboard";
 import { ClockWidget, PeriodPanel, RecentDocuments } from "./DashboardPanels";
+import { TileChooser } from "./TileChooser";
 import { chequeAlert, chequeAlertLine, countableDocuments } from "./period";
 import { registerScreenPlaces } from "../core/search/screenSearch";
 
@@ -134,7 +135,9 @@ export function DashboardScreen() {
   const storedCheques = useRecordSet(chequesSet);
   const cheques = useMemo(() => chequeAlert(readCheques(storedCheques), now), [storedCheques, now]);
   const branchList = useMemo(() => branchLines(branches(settings), boxes), [settings, boxes]);
-  const tiles = dashboardTiles(readPrefs(rawGet(PREFS_KEY)).tl, allowed);
+  const [chosenTiles, setChosenTiles] = useState(() => readPrefs(rawGet(PREFS_KEY)).tl);
+  const [choosing, setChoosing] = useState(false);
+  const tiles = dashboardTiles(chosenTiles, allowed);
   const counts = useMemo(
     () => ({ c: customersOf(parties).length, s: suppliersOf(parties).length }),
     [parties],
@@ -306,6 +309,25 @@ export function DashboardScreen() {
         )}
       </Card>
 
+      {choosing ? (
+        <TileChooser
+          chosen={chosenTiles}
+          allowed={allowed}
+          onChange={(list) => setChosenTiles(list ? [...list] : undefined)}
+          onClose={() => setChoosing(false)}
+        />
+      ) : (
+        <div className="flex justify-end">
+          <Button
+            size="sm"
+            variant="ghost"
+            onClick={() => setChoosing(true)}
+            data-testid="tile-choose"
+          >
+            اختار الاختصارات
+          </Button>
+        </div>
+      )}
       {tiles.length > 0 && (
         <div className="grid grid-cols-3 gap-3 sm:grid-cols-4 lg:grid-cols-6">
           {tiles.map((tile) => (

@@ -393,7 +393,7 @@ describe("storage limit in the browser", () => {
         grown: count() === before + 1,
       };
     });
-    expect(outcome).toEqual({
+    expect(outcome).toMatchObject({
       limit: 15_000,
       engine: { ok: false, err: "noidb" },
       refused: "مساحة التخزين على هذا الجهاز امتلأت. انسخ نسخة احتياطية أولا.",

@@ -65,6 +65,26 @@ function backupText(days: number): string {
   return days >= 999 ? "لسه ما عملتش نسخة احتياطية" : `عدّى ${days} يوم من آخر نسخة احتياطية`;
 }
 
+/** An alert that opens its screen; plain text for a user who may not open it. */
+function AlertLink({
+  to,
+  allowed,
+  navigate,
+  children,
+}: {
+  to: string;
+  allowed: (screen: string) => boolean;
+  navigate: (screen: string) => void;
+  children: ReactNode;
+}) {
+  if (!allowed(to)) return <div>{children}</div>;
+  return (
+    <button type="button" className="text-start" onClick={() => navigate(to)}>
+      {children}
+    </button>
+  );
+}
+
 function Banner({ title, text, onOpen }: { title: string; text: string; onOpen: () => void }) {
   return (
     <button
@@ -144,7 +164,6 @@ export function DashboardScreen() {
   );
   const shown = (text: string) => (money ? text : MASK);
   const baseMoney = (v: number) => shown(amountText(v, base));
-  const open = (id: string) => allowed(id) && navigate(id);
   const openLedger = (debt: TopDebt) => {
     selectParty(debt.party.id);
     navigate("ledger");
@@ -187,36 +206,36 @@ export function DashboardScreen() {
   if (lateCustomers) {
     alerts.push(
       <li key="c">
-        <button type="button" className="text-start" onClick={() => open("rep")}>
+        <AlertLink to="rep" allowed={allowed} navigate={navigate}>
           <span className="font-semibold">{`متأخرات عملاء أكتر من ${od} يوم`}</span>
           <span className="num block text-sm">
             {baseMoney(lateCustomers.total)}
             {` عند ${lateCustomers.count} عميل`}
           </span>
-        </button>
+        </AlertLink>
       </li>,
     );
   }
   if (lateSuppliers) {
     alerts.push(
       <li key="s">
-        <button type="button" className="text-start" onClick={() => open("rep")}>
+        <AlertLink to="rep" allowed={allowed} navigate={navigate}>
           <span className="font-semibold">{`مستحقات موردين متأخرة أكتر من ${od} يوم`}</span>
           <span className="num block text-sm">
             {baseMoney(lateSuppliers.total)}
             {` لـ ${lateSuppliers.count} مورد`}
           </span>
-        </button>
+        </AlertLink>
       </li>,
     );
   }
   if (low.length > 0) {
     alerts.push(
       <li key="low">
-        <button type="button" className="text-start" onClick={() => open("inv")}>
+        <AlertLink to="inv" allowed={allowed} navigate={navigate}>
           <span className="font-semibold">مخزون تحت الحد الأدنى</span>
           <span className="block text-sm">{lowStockText(low)}</span>
-        </button>
+        </AlertLink>
       </li>,
     );
   }
@@ -224,14 +243,14 @@ export function DashboardScreen() {
   if (cheques) {
     alerts.push(
       <li key="chq">
-        <button type="button" className="text-start" onClick={() => open("chq")}>
+        <AlertLink to="chq" allowed={allowed} navigate={navigate}>
           <span className="font-semibold">{`شيكات مستحقة أو متأخرة (${cheques.count})`}</span>
           <span className="num block text-sm">
             {money
               ? cheques.first.map((c) => chequeAlertLine(c, currencySymbol)).join(" | ")
               : MASK}
           </span>
-        </button>
+        </AlertLink>
       </li>,
     );
   }

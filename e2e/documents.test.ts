@@ -145,4 +145,39 @@ describe("the treasury's vouchers tab", () => {
       .toMatchObject({ t: "سند صرف ص-0001 - إيجار المحل", out: 750 });
     expect(await docsOf(page)).toMatchObject([{ no: "ص-0001", eids: [] }]);
   });
+
+  it("is the treasury clerk's, with reconciliation, and the overview opens it in each mode", async () => {
+    const page = await start();
+    // The test build makes a staff user holding only the treasury permission current.
+    await page.evaluate(() =>
+      localStorage.setItem("kv.e2e.v1", JSON.stringify({ perms: ["tre"] })),
+    );
+    await page.reload();
+    await page.waitForSelector("html[data-ready='1']");
+    await openScreen(page, "tre");
+    const tabs = page.getByTestId("treasury").getByRole("tablist").first();
+    await expect(tabs.getByRole("tab").allTextContents()).resolves.toEqual([
+      "نظرة عامة",
+      "كشف الخزينة",
+      "السندات",
+      "الحركات",
+      "مطابقة",
+    ]);
+    await expect(page.getByTestId("docs-chooser").textContent()).resolves.toBe(
+      "اخترسند قبض جديدسند صرف جديدالسجل",
+    );
+
+    for (const [button, caption, mode] of [
+      ["ov-pay", "+ سند صرففلوس خارجة لمورد أو مصروف", "pay"],
+      ["ov-rcpt", "+ سند قبضفلوس داخلة من عميل", "rcpt"],
+    ] as const) {
+      await page.getByTestId("tab-ov").click();
+      await expect(page.getByTestId(button).textContent()).resolves.toBe(caption);
+      await page.getByTestId(button).click();
+      await expect(page.getByTestId("tab-vch").getAttribute("aria-selected")).resolves.toBe("true");
+      await expect(
+        page.getByTestId("docs-mode-" + mode).getAttribute("aria-selected"),
+      ).resolves.toBe("true");
+    }
+  });
 });

@@ -48,6 +48,19 @@ describe("search and deep links", () => {
     await marked.waitFor({ state: "detached", timeout: 5000 });
   });
 
+  it("opens the ageing report from the More screen's search by a click on its button", async () => {
+    const page = await start();
+    await openScreen(page, "more");
+    await page.getByPlaceholder("ابحث في كل البرنامج").fill("أعمار الديون");
+    const first = page.getByTestId("more-results").getByRole("button").first();
+    expect(await first.textContent()).toBe("أعمار الديونالتقارير");
+    await first.click();
+    await page.waitForSelector("[data-screen='rep']");
+    await expect
+      .poll(() => page.getByTestId("report-kind-age").getAttribute("class"))
+      .toContain("bg-kv");
+  });
+
   it("finds a party in the quick search and the general search and opens its ledger", async () => {
     const page = await start({
       "acct.slot1.v1": [
@@ -97,5 +110,19 @@ describe("health check", () => {
     await expect.poll(ids).toEqual(["e1", "e2"]);
     await page.getByTestId("finding-empty").waitFor();
     expect(await readKey(page, "acct.fix.v1")).toEqual([]);
+  });
+
+  it("stops reporting the missing backup once a restore point is made", async () => {
+    const page = await start();
+    await openScreen(page, "hc");
+    await page.getByRole("button", { name: "افحص كل البيانات دلوقتي" }).click();
+    await page.getByTestId("finding-nobk").waitFor();
+    await openScreen(page, "backup");
+    await page.getByRole("button", { name: "نقطة استرجاع سريعة" }).click();
+    await page.getByText("تم حفظ نقطة استرجاع داخل البرنامج.").waitFor();
+    await openScreen(page, "hc");
+    await page.getByRole("button", { name: "افحص كل البيانات دلوقتي" }).click();
+    await expect.poll(() => page.getByTestId("finding-nobk").count()).toBe(0);
+    expect(await page.getByTestId("finding-oldbk").count()).toBe(0);
   });
 });

@@ -142,6 +142,46 @@ describe("the dashboard and the party reports", () => {
     await page.waitForSelector("html[data-printed='1']");
   });
 
+  it("keeps the tiles the user chooses, in the user's order, across a reload", async () => {
+    const page = await seeded();
+    await page.waitForSelector("[data-screen='dash'] [data-testid='dashboard']");
+    const tiles = () => page.getByTestId("dash-tile").allTextContents();
+    expect(await tiles()).toEqual([
+      "فاتورة بيع",
+      "فاتورة شراء",
+      "سند قبض",
+      "سند صرف",
+      "الكاشير",
+      "العملاء",
+      "المخزن",
+      "بحث",
+    ]);
+    await page.getByTestId("tile-choose").click();
+    await page.getByRole("button", { name: "+ الخزينة" }).click();
+    await page.getByRole("button", { name: "طلّع الخزينة فوق" }).click();
+    await page.getByRole("button", { name: "طلّع الخزينة فوق" }).click();
+    await page.getByRole("button", { name: "شيل فاتورة شراء" }).click();
+    await page.getByTestId("tile-done").click();
+    const chosen = [
+      "فاتورة بيع",
+      "سند قبض",
+      "سند صرف",
+      "الكاشير",
+      "العملاء",
+      "الخزينة",
+      "المخزن",
+      "بحث",
+    ];
+    expect(await tiles()).toEqual(chosen);
+    await page.reload();
+    await page.waitForSelector("[data-screen='dash'] [data-testid='dashboard']");
+    expect(await tiles()).toEqual(chosen);
+    const stored = await page.evaluate(() =>
+      JSON.parse(localStorage.getItem("kv-prefs-v1") ?? "{}"),
+    );
+    expect(stored.tl.filter((label: string) => chosen.includes(label))).toEqual(chosen);
+  });
+
   it("masks every money figure for a user who may not see the parties", async () => {
     const page = await seeded();
     await page.evaluate(() =>

@@ -332,8 +332,9 @@ describe("the data table", () => {
   });
 });
 
-describe("screenshots", () => {
-  it("main screen and More screen at 1280×800 and at phone width", async () => {
+describe("the layout at desktop and phone width", () => {
+  // Each picture is kept for a person to look at; what it is taken for is asserted with it.
+  it("main screen, dialog, More screen and health at 1280×800, and the app at phone width", async () => {
     mkdirSync("test-results", { recursive: true });
     const page = await openSeeded({
       [PROBE]: {
@@ -358,15 +359,32 @@ describe("screenshots", () => {
       },
       "acct.fav.v1": { f: ["hc", "H:log"], c: [] },
     });
+    await page.setViewportSize({ width: 1280, height: 800 });
     await page.getByTestId("splash").waitFor({ state: "detached" });
+    // Desktop: the start screen with the side navigation, no bottom tab bar.
+    expect(await shownScreen(page)).toBe("dash");
+    expect(await page.locator("nav[aria-label='الأقسام']").isVisible()).toBe(true);
+    expect(await page.locator("nav[aria-label='التبويبات']").isVisible()).toBe(false);
     await page.screenshot({ path: "test-results/shell-main.png" });
-    // The start screen is the real dashboard; the dialog lives on a stand-in screen.
+
+    // The dialog lives on a stand-in screen and sits above it.
     await page.locator("[data-nav-link='wgh']").click();
     await page.getByRole("button", { name: "افتح نافذة" }).click();
+    const dialog = page.getByRole("dialog", { name: "نافذة تجربة" });
+    expect(await dialog.isVisible()).toBe(true);
+    expect(await dialog.getByTestId("probe-dialog").textContent()).toBe("محتوى النافذة");
     await page.screenshot({ path: "test-results/shell-dialog.png" });
     await page.getByRole("button", { name: "تمام" }).click();
+    await dialog.waitFor({ state: "detached" });
+
+    // The More screen opens with the starred screen and hub among the favourites.
     await page.locator("[data-nav-link='more']").click();
+    const favourites = page.locator("section[aria-labelledby='fav-title']");
+    expect(await favourites.locator("[data-tile='hc']").count()).toBe(1);
+    expect(await favourites.getByText("مركز الفحص والصحة").count()).toBeGreaterThan(0);
     await page.screenshot({ path: "test-results/shell-more.png", fullPage: true });
+
+    // An uncaught error is captured and listed on the health screen.
     await page.evaluate(() =>
       setTimeout(() => {
         throw new Error("Cannot read properties of undefined (reading 'e')");
@@ -374,15 +392,26 @@ describe("screenshots", () => {
     );
     await page.locator("[data-nav-link='hc']").click();
     await page.getByTestId("error-list").waitFor();
+    expect(await page.getByTestId("error-list").textContent()).toContain(
+      "Cannot read properties of undefined (reading 'e')",
+    );
     await page.screenshot({ path: "test-results/shell-health.png" });
+
     const fresh = await openBrowser();
     const real = await fresh.newPage();
+    await real.setViewportSize({ width: 1280, height: 800 });
     await openApp(real);
     await real.getByTestId("splash").waitFor({ state: "detached" });
+    expect(await shownScreen(real)).toBe("dash");
     await real.screenshot({ path: "test-results/shell-real.png" });
+    // Phone width: the tab bar replaces the side navigation and nothing runs off the side.
     await real.setViewportSize({ width: 390, height: 800 });
     await real.screenshot({ path: "test-results/shell-phone.png" });
     expect(await real.locator("nav[aria-label='التبويبات']").isVisible()).toBe(true);
+    expect(await real.locator("nav[aria-label='الأقسام']").isVisible()).toBe(false);
+    expect(
+      await real.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+    ).toBe(true);
     await fresh.close();
   });
 });

@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openApp, openBrowser, type BrowserSession, type Page } from "./browser";
-import { openScreen } from "./appPage";
+import { openScreen, readKey } from "./appPage";
 
 const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
 const ITEM = "أسمنت بورتلاند";
@@ -26,16 +26,9 @@ interface StoredItem {
   m: { id: string; qi: number; qo: number; t: string }[];
 }
 
-/** The stock as a fresh handle reads it back from storage. */
+/** The stock as a fresh handle reads it back from storage, once every write is committed. */
 async function storedStock(page: Page): Promise<StoredItem[]> {
-  return page.evaluate(async () => {
-    const store = window.__kvStore;
-    store.flushAll();
-    await new Promise((resolve) => setTimeout(resolve, 400));
-    const handle = store.openKey<unknown>("acct.inv.v1", null);
-    await handle.ready;
-    return handle.value() as StoredItem[];
-  });
+  return (await readKey(page, "acct.inv.v1")) as StoredItem[];
 }
 
 async function stockBalance(page: Page): Promise<string> {
@@ -297,6 +290,26 @@ describe("stock screens", () => {
       await page.locator(`[data-stock-tab='${tab}']`).click();
       await page.getByRole("heading", { name: title, exact: false }).first().waitFor();
       await page.screenshot({ path: `test-results/stock-${tab}.png`, fullPage: true });
+    }
+  });
+
+  it("a storekeeper without the deletion permission sees the moves but no editor", async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    // The test build makes a staff user holding only the stock permission current.
+    await page.evaluate(() =>
+      localStorage.setItem("kv.e2e.v1", JSON.stringify({ perms: ["inv"] })),
+    );
+    await page.reload();
+    await page.waitForSelector("html[data-ready='1']");
+    try {
+      await openItem(page, ITEM);
+      await page.getByTestId("move-label").first().waitFor();
+      await expect(page.getByTestId("move-row").count()).resolves.toBeGreaterThan(0);
+      await expect(page.getByTestId("move-desc").count()).resolves.toBe(0);
+      await expect(page.getByTestId("move-table").getByRole("button").count()).resolves.toBe(0);
+    } finally {
+      await page.evaluate(() => localStorage.removeItem("kv.e2e.v1"));
     }
   });
 });

@@ -1,6 +1,7 @@
 // Fails the build when the served tree does not have the layout the host and updater rely on.
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 const webDir = process.argv[2] ?? "web";
 const problems = [];
@@ -39,12 +40,24 @@ if (count !== 1)
 
 // The product's tree must hold nothing of the browser tests' probes.
 if (!process.argv.includes("--test")) {
+  // Every window name the probes' sources install, so a new probe is checked without a list
+  // to keep up; __kvFlush is the product's own, called by the host before it closes.
+  const probeDir = fileURLToPath(new URL("../app/testing/", import.meta.url));
+  const probeNames = new Set();
+  for (const name of readdirSync(probeDir)) {
+    for (const match of readFileSync(join(probeDir, name), "utf8").matchAll(/__kv[A-Za-z]+/g)) {
+      if (match[0] !== "__kvFlush") probeNames.add(match[0]);
+    }
+  }
   const markers = [
+    ...probeNames,
     "kv.e2e",
     "__kvStore",
     "__kvPost",
     "__kvShell",
     "__kvWindows",
+    "__kvDoc",
+    "__kvSync",
     "kv-test-windows",
     "شاشة تجربة",
     "موظف تجربة",
@@ -58,7 +71,7 @@ if (!process.argv.includes("--test")) {
   for (const path of walk(webDir)) {
     const text = readFileSync(path, "latin1");
     const utf8 = readFileSync(path, "utf8");
-    const found = markers.filter((m) => text.includes(m) || utf8.includes(m));
+    const found = [...new Set(markers)].filter((m) => text.includes(m) || utf8.includes(m));
     if (found.length) problems.push(`${path} holds test probe traces: ${found.join(", ")}`);
   }
 }

@@ -42,6 +42,7 @@ import {
 import { rateServiceBase } from "./settings";
 import { useFlash } from "./useFlash";
 import { useSettings } from "./useSettings";
+import { place, registerScreenPlaces } from "../core/search/screenSearch";
 
 export const ONLINE_STORED_TEXT = "تم اعتماد الأسعار.";
 export const MANUAL_STORED_TEXT = "تم حفظ السعر.";
@@ -291,3 +292,9 @@ export function RatesScreen() {
 }
 
 registerScreen("rates", RatesScreen);
+registerScreenPlaces("rates", {
+  keywords: "سعر صرف دولار عملات",
+  rows: [
+    place("تسجيل سعر صرف بإيدك", "سعر صرف يدوي دولار", "rates", "تسجيل سعر بإيدك", "أسعار الصرف"),
+  ],
+});

@@ -2,9 +2,10 @@
 // their own sections through registerSettingsSection.
 import { useIdentity } from "../core/brand";
 import { registerScreen } from "../core/shell/screens";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 import { cn } from "../core/ui/cn";
 import { CompanySection } from "./CompanySection";
-import { CurrencySection } from "./CurrencySection";
+import { CURRENCY_SECTION_TITLE, CurrencySection } from "./CurrencySection";
 import { DataCheckSection } from "./DataCheckSection";
 import { GeneralSettingsSection } from "./GeneralSettingsSection";
 import { registerSettingsSection, settingsSections } from "../core/shell/settingsSections";
@@ -26,8 +27,35 @@ function CompanyWhileUnbranded() {
   return useIdentity().brandName ? null : <CompanySection />;
 }
 
-registerSettingsSection({ id: "currencies", order: 10, wide: true, Component: CurrencySection });
-registerSettingsSection({ id: "general", order: 20, Component: GeneralSettingsSection });
-registerSettingsSection({ id: "data", order: 30, Component: DataCheckSection });
-registerSettingsSection({ id: "company", order: 40, wide: true, Component: CompanyWhileUnbranded });
+registerSettingsSection({
+  id: "currencies",
+  order: 10,
+  wide: true,
+  title: CURRENCY_SECTION_TITLE,
+  keywords: "عملة عملات دولار يورو ريال دينار رمز العملة",
+  Component: CurrencySection,
+});
+registerSettingsSection({
+  id: "general",
+  order: 20,
+  title: "إعدادات عامة",
+  keywords: "خيارات ضبط عام",
+  Component: GeneralSettingsSection,
+});
+registerSettingsSection({
+  id: "data",
+  order: 30,
+  title: "سلامة البيانات",
+  keywords: "فحص تالف حجم مساحة التخزين سليمة",
+  Component: DataCheckSection,
+});
+registerSettingsSection({
+  id: "company",
+  order: 40,
+  wide: true,
+  title: "بيانات الشركة",
+  keywords: "اسم الشركة العنوان تليفون شعار سجل تجاري بطاقة ضريبية",
+  Component: CompanyWhileUnbranded,
+});
 registerScreen("set", SettingsScreen);
+registerScreenPlaces("set", { keywords: "إعدادات ضبط خيارات" });

@@ -1,7 +1,7 @@
 // The dashboard "dash": where the business stands, what needs attention today, and one-touch
 // shortcuts. Everything is computed from the other owners' records while it is drawn; money
 // is masked for users who may not see the parties.
-import { useMemo, type ReactNode } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { latestRate } from "../accounts/rates";
 import { ratesSet } from "../accounts/ratesSet";
 import { readRateRecords } from "../accounts/ratesView";
@@ -57,10 +57,32 @@ import {
   type TopDebt,
 } from "./dashboard";
 import { ClockWidget, PeriodPanel, RecentDocuments } from "./DashboardPanels";
+import { TileChooser } from "./TileChooser";
 import { chequeAlert, chequeAlertLine, countableDocuments } from "./period";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 
 function backupText(days: number): string {
   return days >= 999 ? "لسه ما عملتش نسخة احتياطية" : `عدّى ${days} يوم من آخر نسخة احتياطية`;
+}
+
+/** An alert that opens its screen; plain text for a user who may not open it. */
+function AlertLink({
+  to,
+  allowed,
+  navigate,
+  children,
+}: {
+  to: string;
+  allowed: (screen: string) => boolean;
+  navigate: (screen: string) => void;
+  children: ReactNode;
+}) {
+  if (!allowed(to)) return <div>{children}</div>;
+  return (
+    <button type="button" className="text-start" onClick={() => navigate(to)}>
+      {children}
+    </button>
+  );
 }
 
 function Banner({ title, text, onOpen }: { title: string; text: string; onOpen: () => void }) {
@@ -133,14 +155,15 @@ export function DashboardScreen() {
   const storedCheques = useRecordSet(chequesSet);
   const cheques = useMemo(() => chequeAlert(readCheques(storedCheques), now), [storedCheques, now]);
   const branchList = useMemo(() => branchLines(branches(settings), boxes), [settings, boxes]);
-  const tiles = dashboardTiles(readPrefs(rawGet(PREFS_KEY)).tl, allowed);
+  const [chosenTiles, setChosenTiles] = useState(() => readPrefs(rawGet(PREFS_KEY)).tl);
+  const [choosing, setChoosing] = useState(false);
+  const tiles = dashboardTiles(chosenTiles, allowed);
   const counts = useMemo(
     () => ({ c: customersOf(parties).length, s: suppliersOf(parties).length }),
     [parties],
   );
   const shown = (text: string) => (money ? text : MASK);
   const baseMoney = (v: number) => shown(amountText(v, base));
-  const open = (id: string) => allowed(id) && navigate(id);
   const openLedger = (debt: TopDebt) => {
     selectParty(debt.party.id);
     navigate("ledger");
@@ -183,36 +206,36 @@ export function DashboardScreen() {
   if (lateCustomers) {
     alerts.push(
       <li key="c">
-        <button type="button" className="text-start" onClick={() => open("rep")}>
+        <AlertLink to="rep" allowed={allowed} navigate={navigate}>
           <span className="font-semibold">{`متأخرات عملاء أكتر من ${od} يوم`}</span>
           <span className="num block text-sm">
             {baseMoney(lateCustomers.total)}
             {` عند ${lateCustomers.count} عميل`}
           </span>
-        </button>
+        </AlertLink>
       </li>,
     );
   }
   if (lateSuppliers) {
     alerts.push(
       <li key="s">
-        <button type="button" className="text-start" onClick={() => open("rep")}>
+        <AlertLink to="rep" allowed={allowed} navigate={navigate}>
           <span className="font-semibold">{`مستحقات موردين متأخرة أكتر من ${od} يوم`}</span>
           <span className="num block text-sm">
             {baseMoney(lateSuppliers.total)}
             {` لـ ${lateSuppliers.count} مورد`}
           </span>
-        </button>
+        </AlertLink>
       </li>,
     );
   }
   if (low.length > 0) {
     alerts.push(
       <li key="low">
-        <button type="button" className="text-start" onClick={() => open("inv")}>
+        <AlertLink to="inv" allowed={allowed} navigate={navigate}>
           <span className="font-semibold">مخزون تحت الحد الأدنى</span>
           <span className="block text-sm">{lowStockText(low)}</span>
-        </button>
+        </AlertLink>
       </li>,
     );
   }
@@ -220,14 +243,14 @@ export function DashboardScreen() {
   if (cheques) {
     alerts.push(
       <li key="chq">
-        <button type="button" className="text-start" onClick={() => open("chq")}>
+        <AlertLink to="chq" allowed={allowed} navigate={navigate}>
           <span className="font-semibold">{`شيكات مستحقة أو متأخرة (${cheques.count})`}</span>
           <span className="num block text-sm">
             {money
               ? cheques.first.map((c) => chequeAlertLine(c, currencySymbol)).join(" | ")
               : MASK}
           </span>
-        </button>
+        </AlertLink>
       </li>,
     );
   }
@@ -305,6 +328,25 @@ export function DashboardScreen() {
         )}
       </Card>
 
+      {choosing ? (
+        <TileChooser
+          chosen={chosenTiles}
+          allowed={allowed}
+          onChange={(list) => setChosenTiles(list ? [...list] : undefined)}
+          onClose={() => setChoosing(false)}
+        />
+      ) : (
+        <div className="flex justify-end">
+          <Button
+            size="sm"
+            variant="ghost"
+            onClick={() => setChoosing(true)}
+            data-testid="tile-choose"
+          >
+            اختار الاختصارات
+          </Button>
+        </div>
+      )}
       {tiles.length > 0 && (
         <div className="grid grid-cols-3 gap-3 sm:grid-cols-4 lg:grid-cols-6">
           {tiles.map((tile) => (
@@ -406,3 +448,4 @@ export function DashboardScreen() {
 }
 
 registerScreen("dash", DashboardScreen);
+registerScreenPlaces("dash", { keywords: "لوحة متابعة رئيسية ملخص" });

@@ -8,6 +8,9 @@ import {
   branchLines,
   dashboardTiles,
   egpNeedsRate,
+  movedTile,
+  tileLabels,
+  withTile,
   lowStock,
   lowStockText,
   netPosition,
@@ -173,7 +176,23 @@ describe("the rest of the dashboard", () => {
     ]);
     expect(
       dashboardTiles(["كشف المستحقات", "الشيكات", "الخزينة"], allowed).map((t) => t.label),
-    ).toEqual(["الخزينة", "كشف المستحقات"]);
+    ).toEqual(["كشف المستحقات", "الخزينة"]);
+  });
+
+  it("adds, removes and moves tiles in the user's list, starting from the default eleven", () => {
+    const open = new Set(["home", "inv", "find", "cash", "rep", "dst"]);
+    const allowed = (id: string) => open.has(id);
+    const shown = (list: string[]) => dashboardTiles(list, allowed).map((t) => t.label);
+    const added = withTile(undefined, "الخزينة", true);
+    expect(added).toHaveLength(12);
+    expect(shown(added)).toEqual(["العملاء", "المخزن", "بحث", "الخزينة"]);
+    // Moving skips the tiles this user does not see.
+    const moved = movedTile(added, "الخزينة", -1, allowed);
+    expect(shown(moved)).toEqual(["العملاء", "المخزن", "الخزينة", "بحث"]);
+    expect(movedTile(moved, "العملاء", -1, allowed)).toEqual(moved);
+    expect(shown(withTile(moved, "المخزن", false))).toEqual(["العملاء", "الخزينة", "بحث"]);
+    expect(tileLabels(["بحث", "مش موجود", "بحث"])).toEqual(["بحث"]);
+    expect(tileLabels([])).toHaveLength(11);
   });
 });
 

@@ -279,16 +279,54 @@ export const TILE_CATALOGUE: readonly Tile[] = [
   { label: "الصفقات", screen: "deals" },
 ];
 
-/** The chosen tiles (by label) or the first eleven, keeping those whose screen may open. */
+export const MAX_TILES = 40;
+const DEFAULT_TILE_COUNT = 11;
+const TILE_BY_LABEL = new Map(TILE_CATALOGUE.map((tile) => [tile.label, tile]));
+
+/**
+ * The tiles listed, by label: the user's choice in the user's order (unknown and repeated
+ * labels left out), or the first eleven of the catalogue when nothing is chosen.
+ */
+export function tileLabels(chosen: readonly string[] | undefined): string[] {
+  const known = [...new Set(chosen ?? [])].filter((label) => TILE_BY_LABEL.has(label));
+  return known.length > 0
+    ? known.slice(0, MAX_TILES)
+    : TILE_CATALOGUE.slice(0, DEFAULT_TILE_COUNT).map((tile) => tile.label);
+}
+
+/** The tiles shown, in the user's order, keeping those whose screen may open. */
 export function dashboardTiles(
   chosen: readonly string[] | undefined,
   allowed: (screen: string) => boolean,
 ): Tile[] {
-  const picked =
-    chosen && chosen.length > 0
-      ? TILE_CATALOGUE.filter((t) => chosen.includes(t.label))
-      : TILE_CATALOGUE.slice(0, 11);
-  return picked.filter((tile) => allowed(tile.screen));
+  return tileLabels(chosen)
+    .map((label) => TILE_BY_LABEL.get(label)!)
+    .filter((tile) => allowed(tile.screen));
+}
+
+/** The list after adding a tile at the end, or taking it away. */
+export function withTile(
+  chosen: readonly string[] | undefined,
+  label: string,
+  on: boolean,
+): string[] {
+  const list = tileLabels(chosen).filter((l) => l !== label);
+  return on && TILE_BY_LABEL.has(label) ? [...list, label].slice(0, MAX_TILES) : list;
+}
+
+/** The list after moving a tile one place earlier (-1) or later (+1) among the shown ones. */
+export function movedTile(
+  chosen: readonly string[] | undefined,
+  label: string,
+  step: -1 | 1,
+  allowed: (screen: string) => boolean,
+): string[] {
+  const list = tileLabels(chosen);
+  const shown = list.filter((l) => allowed(TILE_BY_LABEL.get(l)!.screen));
+  const at = shown.indexOf(label);
+  const other = shown[at + step];
+  if (at < 0 || other === undefined) return list;
+  return list.map((l) => (l === label ? other : l === other ? label : l));
 }
 
 // ---- Greeting, date and clock ----

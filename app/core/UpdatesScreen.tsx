@@ -6,6 +6,7 @@ import { Button } from "./ui/Button";
 import { Callout } from "./ui/Callout";
 import { Card } from "./ui/Card";
 import { UPD_TEXTS, type UpdateWatch, readyCardText, updateWatch } from "./updates";
+import { registerScreenPlaces } from "./search/screenSearch";
 
 export function UpdateSection({ watch = updateWatch() }: { watch?: UpdateWatch }) {
   const state = useUpdateState(watch);
@@ -46,3 +47,4 @@ export function UpdatesScreen() {
 }
 
 registerScreen("upd", UpdatesScreen);
+registerScreenPlaces("upd", { keywords: "تحديث نسخة جديدة" });

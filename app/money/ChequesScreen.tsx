@@ -35,6 +35,7 @@ import {
 } from "./cheques";
 import { addCheque, chequeDeletion, chequesSet, clearCheque, returnCheque } from "./chequesSet";
 import { useBoxes } from "./TreasuryScreen";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 
 const GONE_NAME = "محذوف";
 const symbol = (cur: string) => currencySymbol(cur);
@@ -325,3 +326,4 @@ export function ChequesScreen() {
 }
 
 registerScreen("chq", ChequesScreen);
+registerScreenPlaces("chq", { keywords: "شيك شيكات بنك مستحق" });

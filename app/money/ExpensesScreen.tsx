@@ -10,6 +10,7 @@ import { EXPENSE_CATEGORIES } from "./cash";
 import { MONTHS, expenseSummary } from "./cashReports";
 import { recordExpense } from "./cashSet";
 import { useBoxes } from "./TreasuryScreen";
+import { place, registerScreenPlaces } from "../core/search/screenSearch";
 
 export function ExpensesScreen() {
   useCurrentUser();
@@ -161,3 +162,7 @@ export function ExpensesScreen() {
 }
 
 registerScreen("exp", ExpensesScreen);
+registerScreenPlaces("exp", {
+  keywords: "مصاريف مصروف",
+  rows: [place("ملخص المصروفات", "مصاريف تقرير", "exp", "ملخص المصروفات", "المصروفات")],
+});

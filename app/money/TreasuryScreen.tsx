@@ -107,16 +107,19 @@ import {
 import { currentBrand } from "../core/brand";
 import { DocumentReconciliation } from "./documents/look/DocumentReconciliation";
 import { Documents, VOUCHER_MODES } from "./documents/DocumentsScreen";
+import { requestDocs } from "./documents/route";
+import { type TreasuryTab, mayIssueVouchers, offeredTabs } from "./treasuryTabs";
 import { paintDocument } from "../export/document-painter";
 import { printPage, shareFile } from "../export/handover";
 import { sharePdf } from "../export/pdf-share";
 import { MSG_PREPARING_PDF } from "../export/report-pdf";
 import { spreadsheetXml } from "../export/spreadsheet";
+import { place, registerScreenPlaces } from "../core/search/screenSearch";
 
 /** Marks the page while the movements report is printed. */
 const PRINT_CLASS = "pay-print";
 
-type Tab = "ov" | "sh" | "vch" | "mov" | "acc" | "rec";
+type Tab = TreasuryTab;
 
 const TAB_LABELS: Readonly<Record<Tab, string>> = {
   ov: "نظرة عامة",
@@ -126,19 +129,6 @@ const TAB_LABELS: Readonly<Record<Tab, string>> = {
   acc: "الحسابات والتحويلات",
   rec: "مطابقة",
 };
-
-/**
- * Tabs offered to the current user. The vouchers and reconciliation tabs are the documents
- * editor's and register's; they are offered once those exist.
- */
-function offeredTabs(): Tab[] {
-  const tabs: Tab[] = ["ov", "sh"];
-  if (can("docs")) tabs.push("vch");
-  tabs.push("mov");
-  if (can("cash")) tabs.push("acc");
-  if (can("docs")) tabs.push("rec");
-  return tabs;
-}
 
 export function useBoxes(): readonly CashBox[] {
   return readBoxes(useRecordSet(cashSet));
@@ -359,7 +349,34 @@ function CashCount({ boxes }: { boxes: readonly CashBox[] }) {
   );
 }
 
-function Overview({ boxes }: { boxes: readonly CashBox[] }) {
+/** "+ سند قبض" and "+ سند صرف": the vouchers tab, opened in that mode. */
+function VoucherButtons({ onVoucher }: { onVoucher: (kind: "rcpt" | "pay") => void }) {
+  if (!mayIssueVouchers(can)) return null;
+  return (
+    <div className="grid grid-cols-1 gap-3 sm:grid-cols-2" data-testid="voucher-buttons">
+      <Button data-testid="ov-rcpt" variant="primary" onClick={() => onVoucher("rcpt")}>
+        <span className="flex flex-col items-start">
+          <span>+ سند قبض</span>
+          <span className="text-sm font-normal">فلوس داخلة من عميل</span>
+        </span>
+      </Button>
+      <Button data-testid="ov-pay" onClick={() => onVoucher("pay")}>
+        <span className="flex flex-col items-start">
+          <span>+ سند صرف</span>
+          <span className="text-sm font-normal">فلوس خارجة لمورد أو مصروف</span>
+        </span>
+      </Button>
+    </div>
+  );
+}
+
+function Overview({
+  boxes,
+  onVoucher,
+}: {
+  boxes: readonly CashBox[];
+  onVoucher: (kind: "rcpt" | "pay") => void;
+}) {
   const now = new Date();
   if (!boxes.length) {
     return <Card title="ابدأ بخزنتك الأولى">{can("cash") ? <CreateBox onOverview /> : null}</Card>;
@@ -434,6 +451,7 @@ function Overview({ boxes }: { boxes: readonly CashBox[] }) {
           </tbody>
         </table>
       </Card>
+      <VoucherButtons onVoucher={onVoucher} />
       <Card title={"حركات النهارده (" + todayDate() + ")"}>
         {today.length ? (
           <ul className="flex flex-col gap-2" data-testid="today-moves">
@@ -1398,8 +1416,12 @@ function Treasury({ start }: { start: Tab }) {
   useCurrentUser();
   const boxes = useBoxes();
   const [tab, setTab] = useState<Tab>(start);
-  const tabs = offeredTabs();
+  const tabs = offeredTabs(can);
   const current = tabs.includes(tab) ? tab : "ov";
+  const openVoucher = (kind: "rcpt" | "pay") => {
+    requestDocs({ mode: kind });
+    setTab("vch");
+  };
   return (
     <div className="flex flex-col gap-4" data-testid="treasury">
       <div className="flex flex-wrap gap-2 print:hidden" role="tablist">
@@ -1420,7 +1442,7 @@ function Treasury({ start }: { start: Tab }) {
           </button>
         ))}
       </div>
-      {current === "ov" && <Overview boxes={boxes} />}
+      {current === "ov" && <Overview boxes={boxes} onVoucher={openVoucher} />}
       {current === "sh" && <StatementSheet boxes={boxes} />}
       {current === "mov" && <Movements boxes={boxes} />}
       {current === "acc" && <Accounts boxes={boxes} />}
@@ -1434,10 +1456,41 @@ export function CashScreen() {
   return <Treasury start="ov" />;
 }
 
-/** "tre" opens on the vouchers tab; without the documents permission, on the overview. */
+/** "tre" opens on the vouchers tab; a user who may not issue vouchers lands on the overview. */
 export function TreScreen() {
   return <Treasury start="vch" />;
 }
 
 registerScreen("cash", CashScreen);
 registerScreen("tre", TreScreen);
+registerScreenPlaces("cash", {
+  keywords: "خزنة خزينة بنك فلوس نقدية محفظة",
+  rows: [
+    place(
+      "التحويل بين الخزن والبنوك",
+      "تحويل نقل فلوس بنك خزنة محفظة",
+      "cash",
+      "*الحسابات والتحويلات>تحويل بين الحسابات",
+      "الخزينة",
+    ),
+    place(
+      "رصيد افتتاحي لحساب موجود",
+      "افتتاحي بداية رصيد أول",
+      "cash",
+      "*الحسابات والتحويلات>تسجيل رصيد افتتاحي",
+      "الخزينة",
+    ),
+    place(
+      "حساب خزينة أو بنك جديد",
+      "فتح خزنة بنك محفظة حساب جديد",
+      "cash",
+      "*الحسابات والتحويلات>حساب جديد",
+      "الخزينة",
+    ),
+    place("كشف الخزينة", "كشف حركة خزنة وارد منصرف", "cash", "*كشف الخزينة", "الخزينة"),
+    place("حركات الخزينة", "حركة خزنة وارد منصرف فلتر", "cash", "*الحركات", "الخزينة"),
+    place("سندات الخزينة", "سند قبض صرف", "cash", "*السندات", "الخزينة"),
+    place("مطابقة المستندات", "مطابقة مراجعة سندات فواتير", "cash", "*مطابقة", "الخزينة"),
+  ],
+});
+registerScreenPlaces("tre", { keywords: "خزنة سندات سند قبض صرف" });

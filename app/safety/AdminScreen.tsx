@@ -8,6 +8,7 @@ import { Button, Card, cn } from "../core/ui";
 import { ADMIN_TILES, BACKUP_NOW, BACKUP_TILE_TITLE, backupTileStatus } from "./admin";
 import { openBackupNow } from "./BackupScreen";
 import { daysSinceFile, metaSet, readMeta } from "./points";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 
 function BackupTile({ navigate }: { navigate: (id: string) => void }) {
   const meta = useRecordSet(metaSet);
@@ -64,3 +65,4 @@ export function AdminScreen() {
 }
 
 registerScreen("adm", AdminScreen);
+registerScreenPlaces("adm", { keywords: "إدارة مدير" });

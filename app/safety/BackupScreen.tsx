@@ -37,6 +37,7 @@ import {
 } from "./screenTexts";
 import { syncIsOn } from "./syncMeta";
 import { T } from "./texts";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 
 export const GO_FLAG = "kv.bk.go";
 
@@ -456,4 +457,5 @@ export function BackupScreen() {
 }
 
 registerScreen("backup", BackupScreen);
+registerScreenPlaces("backup", { keywords: "نسخة احتياطية نسخ استرجاع ملف" });
 registerMainScreenHook(ensureDailyFile);

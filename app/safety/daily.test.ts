@@ -46,14 +46,18 @@ it("tells the user once when a missing archive text stops the file", async () =>
   await blobDel("acct.arch.b.ar-1");
   const sent: string[] = [];
   const told: string[] = [];
+  let attempts = 0;
   stop = startDailyFile({
     quietMs: 20,
     send: async (text) => void sent.push(text),
     report: (text) => void told.push(text),
+    attempted: () => void attempts++,
   });
-  await until(() => told.length === 1);
+  await until(() => attempts === 1);
+  expect(told).toEqual([T.archiveBroken]);
   partiesSet.apply((slots) => [[...slots[0], { ...PARTIES[0]!, id: "c-new" }], slots[1], slots[2]]);
-  await new Promise((r) => setTimeout(r, 100));
+  // The change is tried again, and fails again without telling the user a second time.
+  await until(() => attempts === 2);
   expect(told).toEqual([T.archiveBroken]);
   expect(sent).toEqual([]);
 });

@@ -20,6 +20,8 @@ export interface DailyOptions {
   readonly send?: (text: string) => Promise<unknown>;
   /** Tells the user the day's file could not be made; once until a file is made again. */
   readonly report?: (text: string) => void;
+  /** Told when an attempt has ended, whatever came of it. */
+  readonly attempted?: () => void;
 }
 
 function hasDesktopSave(): boolean {
@@ -65,6 +67,7 @@ export function startDailyFile(options: DailyOptions = {}): () => void {
       // The daily file is a silent safety net; the next change tries again.
     } finally {
       running = false;
+      options.attempted?.();
       if (again) {
         again = false;
         schedule();

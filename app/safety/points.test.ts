@@ -10,6 +10,7 @@ import {
   type RestorePoint,
   addPoint,
   checkPoint,
+  daysSinceFile,
   deletePoint,
   historySet,
   metaSet,
@@ -68,5 +69,27 @@ describe("restore points", () => {
     await deletePoint(stored);
     expect(pointsOf(historySet.get())).toEqual([]);
     expect(await checkPoint(stored)).toBe(POINT_BAD);
+  });
+});
+
+describe("days since the last backup file", () => {
+  it.each([
+    ["never saved", 0, new Date(2026, 2, 20, 9), 999],
+    ["earlier today", new Date(2026, 2, 20, 0, 5), new Date(2026, 2, 20, 23, 50), 0],
+    [
+      "late yesterday, read this morning",
+      new Date(2026, 2, 19, 23, 30),
+      new Date(2026, 2, 20, 8),
+      1,
+    ],
+    [
+      "four dates back, a few hours short of four days",
+      new Date(2026, 2, 16, 22),
+      new Date(2026, 2, 20, 7),
+      4,
+    ],
+  ])("%s", (_name, file, now, days) => {
+    const meta = { file: typeof file === "number" ? file : file.getTime(), snap: 0, auto: 0 };
+    expect(daysSinceFile(meta, now.getTime())).toBe(days);
   });
 });

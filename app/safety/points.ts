@@ -1,6 +1,6 @@
 // Restore points: up to eight copies of the whole data kept inside the application, the text
 // of each in the blob store. Automatic points are thinned so they never crowd out the others.
-import { recordId } from "../core/values";
+import { dayOf, recordId } from "../core/values";
 import { registerSharedKey } from "../core/records/shared";
 import { blobDel, blobGet, blobPut } from "../core/store";
 import { currentCounts, currentFullDocument } from "./backup";
@@ -155,8 +155,11 @@ export async function deletePoint(point: RestorePoint): Promise<void> {
   if (point.bl === 1) await blobDel(POINT_BLOB_PREFIX + point.id);
 }
 
-/** Whole days since the last saved file; 999 when none was ever saved. */
+/**
+ * Calendar days since the last saved file; 999 when none was ever saved. A file saved late
+ * yesterday is a day old this morning, whatever the hour, and daylight saving moves nothing.
+ */
 export function daysSinceFile(meta: BackupMeta, now = Date.now()): number {
   if (!meta.file) return 999;
-  return Math.floor((now - meta.file) / 86_400_000);
+  return dayOf(new Date(now)) - dayOf(new Date(meta.file));
 }

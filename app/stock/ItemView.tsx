@@ -5,6 +5,7 @@ import { useState } from "react";
 import { DeletionPrompt, type DeletionRequest } from "../accounts/screens/DeletionPrompt";
 import { Button, Card, Field, NumberInput, Select, TextInput, nolang, toast } from "../core/ui";
 import { readNumber } from "../core/values";
+import { can, useCurrentUser } from "../core/permissions";
 import {
   type Item,
   type ItemEdit,
@@ -101,10 +102,13 @@ function MoveEditRow({ item, move, onDone }: { item: Item; move: Move; onDone: (
 }
 
 function MovesCard({ item, onClose }: { item: Item; onClose: () => void }) {
+  useCurrentUser();
   const { list, settings } = useStock();
   const [editing, setEditing] = useState("");
   const [deleting, setDeleting] = useState<DeletionRequest | null>(null);
   const balances = runningBalances(item);
+  // Changing a move's quantity or direction is an edit: hidden without "del", like the rest.
+  const mayEdit = can("del");
   return (
     <Card
       title={item.name}
@@ -143,21 +147,27 @@ function MovesCard({ item, onClose }: { item: Item; onClose: () => void }) {
         </thead>
         <tbody>
           {item.m.map((m: Move, i) =>
-            editing === m.id ? (
+            mayEdit && editing === m.id ? (
               <MoveEditRow key={m.id} item={item} move={m} onDone={() => setEditing("")} />
             ) : (
               <tr key={m.id} className="border-t border-line" data-testid="move-row">
                 <td>{m.d}</td>
                 <td>
-                  <button
-                    type="button"
-                    className="text-start hover:underline"
-                    title="تعديل الحركة"
-                    data-testid="move-desc"
-                    onClick={() => setEditing(m.id)}
-                  >
-                    <span data-nolang="">{m.t}</span>
-                  </button>
+                  {mayEdit ? (
+                    <button
+                      type="button"
+                      className="text-start hover:underline"
+                      title="تعديل الحركة"
+                      data-testid="move-desc"
+                      onClick={() => setEditing(m.id)}
+                    >
+                      <span data-nolang="">{m.t}</span>
+                    </button>
+                  ) : (
+                    <span data-nolang="" data-testid="move-label">
+                      {m.t}
+                    </span>
+                  )}
                   {m.w ? (
                     <span className="ms-1 text-xs text-mute">
                       (<span {...nolang(namedByUser(m.w))}>{warehouseName(settings, m.w)}</span>)

@@ -164,4 +164,11 @@ function SectionsSetting() {
   );
 }
 
-registerSettingsSection({ id: "item-sections", order: 60, wide: true, Component: SectionsSetting });
+registerSettingsSection({
+  id: "item-sections",
+  order: 60,
+  wide: true,
+  title: "أقسام الأصناف (حسب النشاط)",
+  keywords: "نشاط صيدلية أدوية أقسام",
+  Component: SectionsSetting,
+});

@@ -11,6 +11,7 @@ import { LabelsTab } from "./LabelsTab";
 import { CountTab, MovesTab, OverviewTab } from "./StockReports";
 import { useStock } from "./stockParts";
 import { WarehousesTab } from "./WarehousesTab";
+import { place, registerScreenPlaces } from "../core/search/screenSearch";
 
 const TABS = [
   ["ov", "نظرة عامة"],
@@ -104,3 +105,33 @@ registerScreen("inv", StockScreen);
 registerScreen("wh", function WarehousesScreen() {
   return <StockScreen start="wh" />;
 });
+registerScreenPlaces("inv", {
+  keywords: "مخزن بضاعة أصناف صنف",
+  rows: [
+    place(
+      "نقل بين المخازن",
+      "تحويل مخزن بضاعة",
+      "inv",
+      "*المخازن والأقسام>نقل بين المخازن",
+      "المخزون",
+    ),
+    place("جرد مخزن", "جرد عد كميات", "inv", "*جرد واقتراح شراء>جرد مخزن", "المخزون"),
+    place("اقتراح شراء", "نواقص طلب شراء", "inv", "*جرد واقتراح شراء>اقتراح شراء", "المخزون"),
+    place(
+      "ملصقات الباركود",
+      "باركود طباعة ملصق سعر",
+      "inv",
+      "*الأسعار والباركود>ملصقات الباركود",
+      "المخزون",
+    ),
+    place(
+      "تقرير حركة المخزون",
+      "حركات وارد صادر تقرير",
+      "inv",
+      "*الحركات>تقرير حركة المخزون",
+      "المخزون",
+    ),
+    place("صنف جديد", "إضافة صنف منتج", "inv", "صنف جديد", "المخزون"),
+  ],
+});
+registerScreenPlaces("wh", { keywords: "مخازن مخزن أقسام فروع" });

@@ -19,6 +19,7 @@ import { useParties } from "../screens/useParties";
 import { moneyText } from "../values";
 import { ReceivablesPanel } from "./ReceivablesPanel";
 import { ReportActions } from "./ReportView";
+import { registerScreenPlaces } from "../../core/search/screenSearch";
 
 const SIGN: readonly [string, string] = ["توقيع المحاسب", "توقيع واعتماد الطرف الآخر"];
 
@@ -166,3 +167,4 @@ export function DuesStatementScreen() {
 }
 
 registerScreen("dst", DuesStatementScreen);
+registerScreenPlaces("dst", { keywords: "كشف مستحقات طباعة لينا علينا" });

@@ -1,6 +1,7 @@
 // "rcv": the receivables by age.
 import { registerScreen } from "../../core/shell/screens";
 import { ReceivablesPanel } from "./ReceivablesPanel";
+import { registerScreenPlaces } from "../../core/search/screenSearch";
 
 export function ReceivablesScreen() {
   return (
@@ -11,3 +12,4 @@ export function ReceivablesScreen() {
 }
 
 registerScreen("rcv", ReceivablesScreen);
+registerScreenPlaces("rcv", { keywords: "مستحقات لينا علينا ديون" });

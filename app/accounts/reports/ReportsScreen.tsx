@@ -7,6 +7,7 @@ import { PARTY_REPORTS, partyReport, takesDate, type PartyReportKind } from "../
 import { ReportCard } from "./ReportView";
 import { useReportInputs } from "./useReportInputs";
 import { TermsPanel } from "../../money/dues/TermsPanel";
+import { place, registerScreenPlaces } from "../../core/search/screenSearch";
 
 export function ReportsScreen() {
   const inputs = useReportInputs();
@@ -50,3 +51,30 @@ export function ReportsScreen() {
 }
 
 registerScreen("rep", ReportsScreen);
+registerScreenPlaces("rep", {
+  keywords: "تقرير تقارير أرصدة ديون",
+  rows: [
+    place(
+      "أرصدة العملاء والموردين",
+      "أرصدة رصيد عملاء موردين",
+      "rep",
+      "*أرصدة العملاء والموردين",
+      "التقارير",
+    ),
+    place("حسابات مجمعة", "مجمع تجميع حسابات", "rep", "*حسابات مجمعة", "التقارير"),
+    place(
+      "أعمار الديون",
+      "متأخرات ديون متأخرة أعمار عمر الدين",
+      "rep",
+      "*أعمار الديون",
+      "التقارير",
+    ),
+    place(
+      "التزام العملاء بالسداد",
+      "التزام سداد انتظام عملاء",
+      "rep",
+      "*التزام العملاء بالسداد",
+      "التقارير",
+    ),
+  ],
+});

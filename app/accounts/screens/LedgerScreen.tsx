@@ -35,6 +35,7 @@ import { PartyDetailsCard } from "./PartyDetailsCard";
 import { selectParty, useSelectedPartyId } from "../selection";
 import { useLedgerActions, type LedgerActions } from "./useLedgerActions";
 import { useParties } from "./useParties";
+import { registerScreenPlaces } from "../../core/search/screenSearch";
 
 const ROW_HEIGHT = 44;
 
@@ -357,3 +358,4 @@ export function LedgerScreen() {
 }
 
 registerScreen("ledger", LedgerScreen);
+registerScreenPlaces("ledger", { keywords: "كشف حساب حركات" });

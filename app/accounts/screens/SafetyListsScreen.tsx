@@ -32,6 +32,7 @@ import { DeletionPrompt, type DeletionRequest } from "./DeletionPrompt";
 import { selectParty } from "../selection";
 import { useLedgerActions, type LedgerActions } from "./useLedgerActions";
 import { useParties } from "./useParties";
+import { registerScreenPlaces } from "../../core/search/screenSearch";
 
 const TILE_TONES: Record<ListId, string> = {
   r: "border-red-300 bg-red-50 text-red-900",
@@ -314,3 +315,4 @@ export function SafetyListsScreen() {
 }
 
 registerScreen("tl", SafetyListsScreen);
+registerScreenPlaces("tl", { keywords: "أمان قائمة سوداء بيضاء حمراء نصب" });

@@ -41,6 +41,7 @@ import {
   resultHeading,
   rowLine,
 } from "./view";
+import { registerScreenPlaces } from "../search/screenSearch";
 
 function Counter({ label, value }: { label: string; value: number }) {
   return (
@@ -228,3 +229,4 @@ export function ActivityScreen() {
 }
 
 registerScreen("act", ActivityScreen);
+registerScreenPlaces("act", { keywords: "نشاط سجل تاريخ عمليات" });

@@ -16,6 +16,7 @@ import {
   filterAudits,
   resultHeading,
 } from "./view";
+import { registerScreenPlaces } from "../search/screenSearch";
 
 export function AuditScreen() {
   const audits = useAuditRecords();
@@ -92,3 +93,4 @@ export function AuditScreen() {
 }
 
 registerScreen("aud", AuditScreen);
+registerScreenPlaces("aud", { keywords: "حذف إلغاء سجل" });

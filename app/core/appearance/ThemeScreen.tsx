@@ -16,6 +16,7 @@ import {
 } from "./language";
 import { FONT_CHOICES, GLOW_SEEN_KEY, LOOK_NAMES, showsGlowBanner, withPref } from "./looks";
 import { BASE_THEME, PREFS_KEY, type Prefs, THEMES, readPrefs } from "./theme";
+import { place, registerScreenPlaces } from "../search/screenSearch";
 
 const LANG_NAMES: readonly [Lang, string][] = [
   ["ar", "العربية"],
@@ -269,3 +270,12 @@ function ThemeScreen() {
 }
 
 registerScreen("thm", ThemeScreen);
+registerScreenPlaces("thm", {
+  keywords: "ألوان شكل ثيم موضوعات خط",
+  rows: [
+    place("تكبير الشاشة", "زوم حجم الخط تكبير تصغير", "thm", "تكبير الشاشة", "الموضوعات"),
+    place("الوضع الليلي", "داكن غامق ليل dark", "thm", "الوضع الليلي", "الموضوعات"),
+    place("لغة البرنامج", "لغة انجليزي english عربي", "thm", "اللغة", "الموضوعات"),
+    place("ألوان البرنامج", "لون ألوان ثيم شكل", "thm", "الألوان", "الموضوعات"),
+  ],
+});

@@ -27,6 +27,7 @@ import {
 } from "./run";
 import { storeCheckMessages } from "./sources";
 import { useDailyScan } from "./useDailyScan";
+import { place, registerScreenPlaces } from "../search/screenSearch";
 
 export const HEALTH_NOTE =
   "بيفحص كل بياناتك مرة واحدة ويقولك فين المشاكل وإزاي تصلحها بالعربي البسيط. بيشتغل لوحده مرة كل يوم عند فتح البرنامج، وتقدر تفحص دلوقتي.";
@@ -183,4 +184,10 @@ export function HealthScreen() {
 }
 
 registerScreen("hc", HealthScreen);
+registerScreenPlaces("hc", {
+  keywords: "فحص صحة مشاكل أخطاء",
+  rows: [
+    place("أخطاء البرنامج", "خطأ أخطاء مشكلة عطل", "hc", "أخطاء حصلت في البرنامج", "مركز الفحص"),
+  ],
+});
 registerMainScreenHook(useDailyScan);

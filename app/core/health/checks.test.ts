@@ -198,6 +198,16 @@ describe("health checks", () => {
     expect(findings[3]!.why).toBe("آخر نسخة من 10 يوم.");
   });
 
+  it("counts the backup's age in calendar days", () => {
+    // Late on the 13th to early on the 20th: six days and two hours, but seven dates apart.
+    const now = new Date(2026, 2, 20, 1).getTime();
+    const input = { ...clean(), now, lastBackup: new Date(2026, 2, 13, 23).getTime() };
+    const old = scan(input);
+    expect(old.map((f) => f.id)).toEqual(["oldbk"]);
+    expect(old[0]!.why).toBe("آخر نسخة من 7 يوم.");
+    expect(scan({ ...input, lastBackup: new Date(2026, 2, 14, 0, 5).getTime() })).toEqual([]);
+  });
+
   it("cuts item lists to 12, negative stock to 15", () => {
     const many = Array.from({ length: 20 }, (_, i) => ({
       name: "صنف " + i,

@@ -2,7 +2,7 @@
 // explained in plain Arabic with what to do. The scan only reads; the one repair it offers
 // lives in repair.ts. The record shapes here are the least each check reads, so any module
 // can hand its records over as they are.
-import { matchKey, moneyText, quantityText, round2 } from "../values";
+import { dayOf, matchKey, moneyText, quantityText, round2 } from "../values";
 
 export type Severity = "bad" | "warn";
 
@@ -221,7 +221,6 @@ export const CHECK_TEXTS: Readonly<Record<CheckKey, CheckText>> = {
 
 const ITEM_CUT = 12;
 const NEGATIVE_STOCK_CUT = 15;
-const DAY_MS = 86_400_000;
 const OLD_BACKUP_DAYS = 7;
 const SPACE_SHARE = 0.8;
 
@@ -404,7 +403,8 @@ export function scan(input: ScanInput): Finding[] {
   if (!(input.lastBackup > 0)) {
     out.push(finding("nobk", []));
   } else {
-    const days = Math.floor((input.now - input.lastBackup) / DAY_MS);
+    // Calendar days, so that the count does not depend on the hour of the backup.
+    const days = dayOf(new Date(input.now)) - dayOf(new Date(input.lastBackup));
     if (days >= OLD_BACKUP_DAYS) {
       const old = finding("oldbk", []);
       out.push({ ...old, why: old.why.replace("N", String(days)) });

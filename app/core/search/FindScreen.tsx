@@ -6,6 +6,7 @@ import { registerScreen } from "../shell/screens";
 import { SearchIcon } from "../shell/icons";
 import { Card } from "../ui/Card";
 import { FIND_SHOWN, runFind } from "./find";
+import { registerScreenPlaces } from "./screenSearch";
 
 export const FIND_PLACEHOLDER = "ابحث: اسم عميل، رقم فاتورة، بيع، شراء، توريد، دفعة، مبلغ";
 const DEBOUNCE_MS = 120;
@@ -121,3 +122,4 @@ export function FindScreen() {
 }
 
 registerScreen("find", FindScreen);
+registerScreenPlaces("find", { keywords: "بحث دور" });

@@ -1,5 +1,6 @@
-// The screen and settings search: a built-in index of places inside screens (each with the
-// path of labels a deep link follows) and every screen title with its keywords.
+// The screen and settings search: the places inside screens (each with the path of labels a
+// deep link follows) and every screen title with its keywords. Each module registers the
+// places and words of the screens and settings sections it registers.
 import { SCREEN_TABLE, isRegistered } from "../shell/screens";
 import { searchKey } from "../values";
 
@@ -20,90 +21,60 @@ export interface ScreenHit {
   readonly rank: number;
 }
 
-const r = (label: string, keywords: string, screen: string, path: string, where: string) => ({
-  label,
-  keywords,
-  screen,
-  path,
-  where,
-});
+/** One place inside a screen: its label, words people type for it, its screen, path and where-shown text. */
+export function place(
+  label: string,
+  keywords: string,
+  screen: string,
+  path: string,
+  where: string,
+): IndexRow {
+  return { label, keywords, screen, path, where };
+}
 
-/** Places inside the screens of this application; a row whose screen is not built is never offered. */
-export const DEEP_LINKS: readonly IndexRow[] = [
-  r("إدارة العملات", "عملة عملات دولار يورو ريال رمز العملة", "set", "إدارة العملات", "الإعدادات"),
-  r("إعدادات عامة", "خيارات ضبط عام", "set", "إعدادات عامة", "الإعدادات"),
-  r("سلامة البيانات", "فحص تالف حجم مساحة التخزين سليمة", "set", "سلامة البيانات", "الإعدادات"),
-  r(
-    "بيانات الشركة",
-    "اسم الشركة العنوان تليفون شعار سجل تجاري بطاقة ضريبية",
-    "set",
-    "بيانات الشركة",
-    "الإعدادات",
-  ),
-  r("أقسام الأصناف", "نشاط صيدلية أدوية أقسام", "set", "أقسام الأصناف", "الإعدادات"),
-  r(
-    "التحويل بين الخزن والبنوك",
-    "تحويل نقل فلوس بنك خزنة محفظة",
-    "cash",
-    "*الحسابات والتحويلات>تحويل بين الحسابات",
-    "الخزينة",
-  ),
-  r(
-    "رصيد افتتاحي لحساب موجود",
-    "افتتاحي بداية رصيد أول",
-    "cash",
-    "*الحسابات والتحويلات>تسجيل رصيد افتتاحي",
-    "الخزينة",
-  ),
-  r(
-    "حساب خزينة أو بنك جديد",
-    "فتح خزنة بنك محفظة حساب جديد",
-    "cash",
-    "*الحسابات والتحويلات>حساب جديد",
-    "الخزينة",
-  ),
-  r("كشف الخزينة", "كشف حركة خزنة وارد منصرف", "cash", "*كشف الخزينة", "الخزينة"),
-  r("حركات الخزينة", "حركة خزنة وارد منصرف فلتر", "cash", "*الحركات", "الخزينة"),
-  r("نقل بين المخازن", "تحويل مخزن بضاعة", "inv", "*المخازن والأقسام>نقل بين المخازن", "المخزون"),
-  r("جرد مخزن", "جرد عد كميات", "inv", "*جرد واقتراح شراء>جرد مخزن", "المخزون"),
-  r("اقتراح شراء", "نواقص طلب شراء", "inv", "*جرد واقتراح شراء>اقتراح شراء", "المخزون"),
-  r(
-    "ملصقات الباركود",
-    "باركود طباعة ملصق سعر",
-    "inv",
-    "*الأسعار والباركود>ملصقات الباركود",
-    "المخزون",
-  ),
-  r("تقرير حركة المخزون", "حركات وارد صادر تقرير", "inv", "*الحركات>تقرير حركة المخزون", "المخزون"),
-  r("صنف جديد", "إضافة صنف منتج", "inv", "صنف جديد", "المخزون"),
-  r("تسجيل سعر صرف بإيدك", "سعر صرف يدوي دولار", "rates", "تسجيل سعر بإيدك", "أسعار الصرف"),
-  r("ملخص المصروفات", "مصاريف تقرير", "exp", "ملخص المصروفات", "المصروفات"),
-  r("أخطاء البرنامج", "خطأ أخطاء مشكلة عطل", "hc", "أخطاء حصلت في البرنامج", "مركز الفحص"),
-  r("تكبير الشاشة", "زوم حجم الخط تكبير تصغير", "thm", "تكبير الشاشة", "الموضوعات"),
-  r("الوضع الليلي", "داكن غامق ليل dark", "thm", "الوضع الليلي", "الموضوعات"),
-  r("لغة البرنامج", "لغة انجليزي english عربي", "thm", "اللغة", "الموضوعات"),
-  r("ألوان البرنامج", "لون ألوان ثيم شكل", "thm", "الألوان", "الموضوعات"),
-];
+export interface ScreenPlaces {
+  /** Words people type for the screen beyond its title. */
+  readonly keywords?: string;
+  /** Places inside the screen that a deep link opens. */
+  readonly rows?: readonly IndexRow[];
+}
 
-/** Words for each screen beyond its title. */
-export const SCREEN_KEYWORDS: Readonly<Record<string, string>> = {
-  home: "عملاء زبائن حسابات",
-  supp: "موردين مورد شركات",
-  ledger: "كشف حساب حركات",
-  cash: "خزنة بنك فلوس نقدية",
-  tre: "خزنة سندات قبض صرف",
-  exp: "مصاريف مصروف",
-  inv: "مخزن بضاعة أصناف صنف",
-  rates: "سعر صرف دولار عملات",
-  set: "إعدادات ضبط",
-  hc: "فحص صحة مشاكل أخطاء",
-  act: "نشاط سجل تاريخ",
-  aud: "حذف إلغاء سجل",
-  tl: "أمان قائمة سوداء بيضاء",
-  upd: "تحديث نسخة جديدة",
-  thm: "ألوان شكل ثيم موضوعات خط",
-  find: "بحث دور",
-};
+const keywordsByScreen = new Map<string, string>();
+const rowsByOwner = new Map<string, readonly IndexRow[]>();
+let rowList: readonly IndexRow[] = [];
+let keywordTable: Readonly<Record<string, string>> = {};
+
+function rebuild(): void {
+  rowList = [...rowsByOwner.values()].flat();
+  keywordTable = Object.fromEntries(keywordsByScreen);
+}
+
+/**
+ * A screen's own search words and places, registered by the module that registers the
+ * screen, so a new screen is found without touching any central list.
+ */
+export function registerScreenPlaces(screen: string, places: ScreenPlaces): void {
+  if (places.keywords) keywordsByScreen.set(screen, places.keywords);
+  else keywordsByScreen.delete(screen);
+  rowsByOwner.set("screen:" + screen, places.rows ?? []);
+  rebuild();
+}
+
+/** Places that another registry brings (a settings section, for one), under its own owner name. */
+export function registerPlaces(owner: string, rows: readonly IndexRow[]): void {
+  rowsByOwner.set(owner, rows);
+  rebuild();
+}
+
+/** Every registered place, in registration order. */
+export function registeredPlaces(): readonly IndexRow[] {
+  return rowList;
+}
+
+/** Every registered keyword text by screen id. */
+export function registeredKeywords(): Readonly<Record<string, string>> {
+  return keywordTable;
+}
 
 /** The search key with the article "ال" removed at the start of every word. */
 export function screenKey(text: string): string {
@@ -124,17 +95,19 @@ export interface SearchPlaces {
   readonly exists: (screen: string) => boolean;
 }
 
-const BUILT_IN: SearchPlaces = {
-  rows: DEEP_LINKS,
-  screens: SCREEN_TABLE,
-  keywords: SCREEN_KEYWORDS,
-  exists: isRegistered,
-};
+function registered(): SearchPlaces {
+  return {
+    rows: rowList,
+    screens: SCREEN_TABLE,
+    keywords: keywordTable,
+    exists: isRegistered,
+  };
+}
 
 export function screenSearch(
   query: string,
   allowed: (screen: string) => boolean,
-  places: SearchPlaces = BUILT_IN,
+  places: SearchPlaces = registered(),
 ): ScreenHit[] {
   const { rows, exists } = places;
   const q = screenKey(query);

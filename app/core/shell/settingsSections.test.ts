@@ -11,6 +11,7 @@ const section = (id: string, order: number, wide = false): SettingsSection => ({
   id,
   order,
   wide,
+  title: "قسم " + id,
   Component: Blank,
 });
 

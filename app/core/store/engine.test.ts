@@ -6,7 +6,6 @@ import {
   blobGet,
   blobHas,
   blobPut,
-  checkLimit,
   dataSize,
   engineStatus,
   flushAll,
@@ -24,7 +23,7 @@ import {
   wipeAll,
   writeStateInfo,
 } from "./engine";
-import { STORAGE_FULL, verifyText } from "./texts";
+import { verifyText } from "./texts";
 import {
   type StoreTestEnv,
   freshStoreEnv,
@@ -497,18 +496,6 @@ describe("storage limit", () => {
     if (!idb) vi.stubGlobal("indexedDB", undefined);
     if (standalone) vi.stubGlobal("kelvorStandalone", true);
     expect(storageLimit()).toBe(limit);
-  });
-
-  it("refuses a slot that would grow past 15,000 with the storage-full message", () => {
-    vi.stubGlobal("indexedDB", undefined);
-    const party = (i: number) => ({ id: "p-" + i, n: "عميل " + i, e: [] as unknown[] });
-    const slot = Array.from({ length: 201 }, (_, i) => party(i));
-    // 201 parties without entries estimate at 201 × 160 = 32,160.
-    expect(checkLimit(slot)).toBe(STORAGE_FULL);
-    expect(checkLimit(slot.slice(0, 50))).toBe("");
-    expect(checkLimit(slot, "الحجم أكبر من المساحة المتاحة.")).toBe(
-      "الحجم أكبر من المساحة المتاحة.",
-    );
   });
 });
 

@@ -1195,11 +1195,6 @@ export function localStorageLimit(): number {
   return (globalThis as { kelvorStandalone?: boolean }).kelvorStandalone ? 900_000 : 15_000;
 }
 
-/** "" when the value fits the storage limit, else the given refusal (the storage-full text by default). */
-export function checkLimit(value: unknown, refusal: string = STORAGE_FULL): string {
-  return sizeEstimate(value) > storageLimit() ? refusal : "";
-}
-
 /** Estimate and limit together, in the shape the record-set writers take. */
 export const storageGuard = { estimate: sizeEstimate, limit: storageLimit } as const;
 

@@ -27,7 +27,6 @@ export {
   blobGet,
   blobHas,
   blobPut,
-  checkLimit,
   dataSize,
   dataSizeText,
   engineStatus,

@@ -8,11 +8,20 @@ import { registerSettingsSection } from "../shell/settingsSections";
 import { Button } from "../ui/Button";
 import { Card } from "../ui/Card";
 import { Field, TextInput } from "../ui/Field";
-import { type PinProof, readPin, removePin, savePin } from "./deletePin";
+import {
+  PIN_DAMAGED_PROOF,
+  type PinProof,
+  pinDamaged,
+  pinStored,
+  removePin,
+  savePin,
+} from "./deletePin";
 import { activeAdmins, usersOf } from "./users";
 import { setSkipFlag, usersSet } from "./usersSet";
 
 export const LOCK_OFF_TEXT = "الحالة: القفل متوقف (أي حد يفتح الجهاز يشوف كل حاجة).";
+export const PIN_DAMAGED_OPEN =
+  "الرقم السري المتسجل تالف ومش مقروء. اختار رقم جديد مكانه، أو أوقفه.";
 export const PIN_NOTE =
   "لما يتفعّل، أي حذف (عميل، فاتورة، صنف، حركة...) أو مسح بيانات البرنامج بيطلب الرقم السري. اكتبه هنا في البرنامج بس، ومتبعتوش لحد في أي شات. الرقم بيتحفظ مشفّر على الجهاز ده ومش في النسخ الاحتياطية.";
 export const PIN_SECOND_NOTE =
@@ -97,7 +106,9 @@ function PinSection() {
   const [pin, setPin] = useState("");
   const [again, setAgain] = useState("");
   const [message, setMessage] = useState("");
-  const has = readPin() !== null;
+  const has = pinStored();
+  const damaged = pinDamaged();
+  const admins = activeAdmins(users).length > 0;
   const proof: PinProof = forgot ? { adminPassword } : { pin: current };
   const done = (result: { ok: boolean; message: string }) => {
     setMessage(result.message);
@@ -115,7 +126,13 @@ function PinSection() {
         <p className="font-semibold">الحالة: {has ? "شغال" : "متوقف"}</p>
         <p className="text-sm leading-7 text-mute">{PIN_NOTE}</p>
         <p className="text-sm leading-7 text-mute">{PIN_SECOND_NOTE}</p>
+        {damaged && (
+          <p className="text-sm font-semibold text-red-700" data-testid="pin-damaged">
+            {admins ? PIN_DAMAGED_PROOF : PIN_DAMAGED_OPEN}
+          </p>
+        )}
         {has &&
+          !(damaged && !admins) &&
           (forgot ? (
             <Secret
               label="كلمة سر المدير"
@@ -131,7 +148,7 @@ function PinSection() {
               testId="pin-current"
             />
           ))}
-        {has && !forgot && activeAdmins(users).length > 0 && (
+        {has && !forgot && admins && (
           <button
             type="button"
             className="self-start text-sm text-kv underline"
@@ -163,5 +180,17 @@ function PinSection() {
   );
 }
 
-registerSettingsSection({ id: "lock", order: 70, Component: LockSection });
-registerSettingsSection({ id: "delete-pin", order: 80, Component: PinSection });
+registerSettingsSection({
+  id: "lock",
+  order: 70,
+  title: "حماية البرنامج والمستخدمين",
+  keywords: "باسورد كلمة سر قفل دخول يوزر مستخدم",
+  Component: LockSection,
+});
+registerSettingsSection({
+  id: "delete-pin",
+  order: 80,
+  title: "رقم سري للحذف والمسح",
+  keywords: "باسورد كلمة سر حماية الحذف",
+  Component: PinSection,
+});

@@ -28,6 +28,7 @@ import {
   unlinked,
 } from "./google";
 import { changeUsers, usersSet } from "./usersSet";
+import { registerScreenPlaces } from "../search/screenSearch";
 
 export const USERS_NOTE =
   "دوس على موظف تعدل صلاحياته أو توقفه. وعند إضافة موظف جديد اختار نوع الوظيفة (كاشير، محاسب...) والصلاحيات الجاهزة بتتحدد لوحدها.";
@@ -354,3 +355,4 @@ export function UsersScreen() {
 }
 
 registerScreen("usr", UsersScreen);
+registerScreenPlaces("usr", { keywords: "مستخدمين مستخدم صلاحيات موظف يوزر باسورد" });

@@ -9,6 +9,9 @@ import {
   DeletePin,
   PIN_CHANGED,
   PIN_CURRENT_WRONG,
+  PIN_DAMAGED,
+  PIN_DAMAGED_PROOF,
+  PIN_KEY,
   PIN_FORM_INVALID,
   PIN_SET,
   PIN_WAIT,
@@ -17,8 +20,10 @@ import {
   UNLOCK_MS,
   readPin,
   removePin,
+  pinDamaged,
   savePin,
 } from "./deletePin";
+import { rawGet, rawSet } from "../store";
 import { newAdministrator } from "./users";
 
 let now = 1_000_000;
@@ -141,5 +146,38 @@ describe("setting the PIN", () => {
     expect(removePin({ pin: "5678" }, [admin]).ok).toBe(false);
     expect(removePin({ pin: "87654321" }, [admin]).ok).toBe(true);
     expect(readPin()).toBeNull();
+  });
+});
+
+describe("a damaged PIN record", () => {
+  it.each([["{not json"], ['{"s":1}'], ["[]"], ["null"]])(
+    "%s still guards deletions, and only the recovery replaces it",
+    async (stored) => {
+      rawSet(PIN_KEY, stored);
+      expect(pinDamaged()).toBe(true);
+      const answer = pin.check();
+      expect(asked).toHaveLength(1);
+      expect(pin.confirm("1234")).toBe(PIN_DAMAGED);
+      pin.cancel();
+      expect(await answer).toBe(false);
+
+      expect(savePin({ pin: "1234" }, "5678", "5678", [admin]).message).toBe(PIN_DAMAGED_PROOF);
+      expect(removePin({ pin: "" }, [admin]).ok).toBe(false);
+      expect(rawGet(PIN_KEY)).toBe(stored);
+      expect(savePin({ adminPassword: "secret1" }, "5678", "5678", [admin])).toEqual({
+        ok: true,
+        message: PIN_CHANGED,
+      });
+      expect(pinDamaged()).toBe(false);
+      const next = pin.check();
+      expect(pin.confirm("5678")).toBe("");
+      expect(await next).toBe(true);
+    },
+  );
+
+  it("is replaced by anyone when no administrator exists to prove anything", () => {
+    rawSet(PIN_KEY, "{not json");
+    expect(savePin({ pin: "" }, "5678", "5678", []).ok).toBe(true);
+    expect(readPin()).not.toBeNull();
   });
 });

@@ -18,12 +18,30 @@ export const ADMIN_PASSWORD_WRONG = "كلمة سر المدير غلط.";
 export const PIN_SET = "اتفعّل الرقم السري. من دلوقتي أي حذف أو مسح بيطلبه.";
 export const PIN_CHANGED = "اتغيّر الرقم السري.";
 export const PIN_REMOVED = "اتوقف الرقم السري للحذف.";
+export const PIN_DAMAGED =
+  "الرقم السري المتسجل على الجهاز ده تالف ومش مقروء. غيّره من الإعدادات في «رقم سري للحذف والمسح».";
+export const PIN_DAMAGED_PROOF =
+  "الرقم السري المتسجل تالف ومش مقروء. استخدم «نسيت الرقم (بكلمة سر المدير)».";
 
 export interface PinRecord {
   readonly s: string;
   readonly h: string;
 }
 
+/**
+ * True when a PIN record is stored, readable or not. A damaged record is still a PIN: reading
+ * it as "no PIN" would let every deletion pass unasked.
+ */
+export function pinStored(): boolean {
+  return !!rawGet(PIN_KEY);
+}
+
+/** True when a PIN record is stored that cannot be read. */
+export function pinDamaged(): boolean {
+  return pinStored() && readPin() === null;
+}
+
+/** The stored PIN when it can be read; null when none is stored or it is damaged. */
 export function readPin(): PinRecord | null {
   const text = rawGet(PIN_KEY);
   if (!text) return null;
@@ -71,7 +89,7 @@ export class DeletePin {
    * request replaced by a newer one, or with no dialog to ask, answers false.
    */
   check(): Promise<boolean> {
-    if (!readPin() || this.clock.now() < this.unlockedUntil) return Promise.resolve(true);
+    if (!pinStored() || this.clock.now() < this.unlockedUntil) return Promise.resolve(true);
     const opener = this.opener;
     if (!opener) return Promise.resolve(false);
     this.drop();
@@ -90,6 +108,8 @@ export class DeletePin {
     const now = this.clock.now();
     if (this.lockout.lockedUntil(now)) return PIN_WAIT;
     const record = readPin();
+    // No typed PIN can match a damaged record; the way out is the settings' recovery.
+    if (!record && pinStored()) return PIN_DAMAGED;
     if (!record || pinHash(pin, record.s) === record.h) {
       this.unlockedUntil = now + UNLOCK_MS;
       this.lockout.succeed();
@@ -122,10 +142,18 @@ export function installDeletePin(): void {
 /** What proves the right to change the PIN: the current PIN, or an administrator's password. */
 export type PinProof = { readonly pin: string } | { readonly adminPassword: string };
 
+/**
+ * Why the proof does not hold; "" when it does. A damaged record can be replaced with an
+ * administrator's password, or by anyone when no administrator exists (the application runs
+ * open, and nothing could ever prove the unreadable PIN).
+ */
 function proofError(proof: PinProof, users: readonly UserRecord[]): string {
+  if (!pinStored()) return "";
   const record = readPin();
-  if (!record) return "";
-  if ("pin" in proof) return pinHash(proof.pin, record.s) === record.h ? "" : PIN_CURRENT_WRONG;
+  if ("pin" in proof) {
+    if (record) return pinHash(proof.pin, record.s) === record.h ? "" : PIN_CURRENT_WRONG;
+    return activeAdmins(users).length === 0 ? "" : PIN_DAMAGED_PROOF;
+  }
   const admin = activeAdmins(users).find((u) => secretHash(proof.adminPassword, u.s) === u.h);
   return admin ? "" : ADMIN_PASSWORD_WRONG;
 }
@@ -142,7 +170,7 @@ export function savePin(
   users: readonly UserRecord[],
 ): { ok: boolean; message: string } {
   if (!validPin(pin, again)) return { ok: false, message: PIN_FORM_INVALID };
-  const had = readPin() !== null;
+  const had = pinStored();
   const refused = proofError(proof, users);
   if (refused) return { ok: false, message: refused };
   const s = newSalt();

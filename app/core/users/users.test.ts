@@ -1,4 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { rawSet } from "../store";
+import { freshStoreEnv } from "../store/test-env";
+import { USERS_KEY, usersDamaged } from "./usersSet";
 import { PERMISSION_KEYS } from "../permissions";
 import { HiddenWatch, LOCK_MS, Lockout } from "./lockout";
 import {
@@ -140,5 +143,22 @@ describe("the automatic logout", () => {
     watch.hidden(2000);
     expect(watch.shown(1000 + hiddenFor)).toBe(out);
     expect(watch.shown(1000 + hiddenFor + 1)).toBe(false);
+  });
+});
+
+describe("a damaged user list", () => {
+  const { user: owner } = newAdministrator("", "owner", "1234");
+
+  it.each([
+    ["absent", null, false],
+    ["an empty list", "[]", false],
+    ["a list of users", JSON.stringify([owner]), false],
+    ["text that does not parse", '[{"id":', true],
+    ["no list", '{"id":"u-1"}', true],
+    ["a list of which nothing is a user", '[1,"x",{"name":"المدير"}]', true],
+  ])("%s: damaged %s", (_name, stored, damaged) => {
+    freshStoreEnv();
+    if (stored !== null) rawSet(USERS_KEY, stored);
+    expect(usersDamaged()).toBe(damaged);
   });
 });

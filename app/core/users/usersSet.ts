@@ -10,17 +10,20 @@ export const LAST_LOGIN_KEY = "acct.lastlogin.v1";
 export const usersSet: RecordSet<unknown> = singleKeySet<unknown>(USERS_KEY, []);
 
 /**
- * True when a stored user list exists but cannot be read as a list. Such a list is not an
- * empty one: treating it as empty would let anyone at the machine create an administrator.
+ * True when a stored user list exists but cannot be read as a list of users: it does not
+ * parse, is no list, or holds entries of which none is a user. Such a list is not an empty
+ * one: treating it as empty would let anyone at the machine create an administrator.
  */
 export function usersDamaged(): boolean {
   const text = rawGet(USERS_KEY);
   if (text === null) return false;
+  let value: unknown;
   try {
-    return !Array.isArray(JSON.parse(text));
+    value = JSON.parse(text);
   } catch {
     return true;
   }
+  return !Array.isArray(value) || (value.length > 0 && usersOf(value).length === 0);
 }
 
 export function currentUsers(): readonly UserRecord[] {

@@ -291,10 +291,12 @@ export function DocumentForm({ form, onChange, onIssued }: DocumentFormProps) {
             )}
           </Field>
           {view.discountLabel && (
-            <Field label={view.discountLabel}>
-              {({ id }) => (
+            <Field label={view.discountLabel} error={view.discountError}>
+              {({ id, describedBy, invalid }) => (
                 <NumberInput
                   id={id}
+                  aria-describedby={describedBy}
+                  aria-invalid={invalid}
                   data-testid="doc-discount"
                   value={form.disc}
                   onChange={(e) => set({ disc: e.target.value })}

@@ -13,6 +13,7 @@ import { CHOOSER_LABEL, type DocForm, MODES, convertedForm, emptyForm } from "./
 import { DocumentRegister } from "./look";
 import type { DocKind, DocumentRecord } from "./record";
 import { type DocsMode, onDocsRequest, takeDocsRequest } from "./route";
+import { place, registerScreenPlaces } from "../../core/search/screenSearch";
 
 export const ALL_MODES: readonly DocsMode[] = MODES.map((mode) => mode.id);
 export const VOUCHER_MODES: readonly DocsMode[] = ["rcpt", "pay", "list"];
@@ -104,3 +105,19 @@ export function DocumentsScreen() {
 }
 
 registerScreen("docs", DocumentsScreen);
+registerScreenPlaces("docs", {
+  keywords: "فاتورة فواتير بيع شراء سند سندات قبض صرف عرض سعر مرتجع",
+  rows: [
+    place("فاتورة بيع جديدة", "فاتورة بيع عميل", "docs", "*فاتورة بيع جديدة", "فواتير وسندات"),
+    place(
+      "فاتورة شراء جديدة",
+      "فاتورة شراء مشتريات مورد",
+      "docs",
+      "*فاتورة شراء جديدة",
+      "فواتير وسندات",
+    ),
+    place("سند قبض جديد", "سند قبض استلام فلوس", "docs", "*سند قبض جديد", "فواتير وسندات"),
+    place("سند صرف جديد", "سند صرف دفع فلوس", "docs", "*سند صرف جديد", "فواتير وسندات"),
+    place("عرض سعر", "عرض سعر تسعير", "docs", "*عرض سعر", "فواتير وسندات"),
+  ],
+});

@@ -34,7 +34,8 @@ import {
 import { currentDocs, docsSet, nextDocumentNumber, seqSet } from "./docsSet";
 import { deleteDocument, issueDocument, postingDate } from "./post";
 import type { DocumentRecord } from "./record";
-import { computeDocTotals, effectivePaid } from "./totals";
+import { NEGATIVE_DISCOUNT, computeDocTotals, effectivePaid } from "./totals";
+import { round2 } from "../../core/values";
 
 const TODAY = "5/3/2026";
 
@@ -147,6 +148,41 @@ describe("totals", () => {
     };
     expect(editorView(form, ctx()).canSave).toBe(true);
     expect(editorView({ ...form, disc: "100" }, ctx()).canSave).toBe(false);
+  });
+
+  it("refuses a negative discount in words, here and at issue", () => {
+    const sami = addPartyNow(newCustomer("سامي", "EGP"));
+    const form = {
+      ...emptyForm("inv", TODAY),
+      pid: sami.id,
+      lines: [{ n: "أرز", q: "1", p: "120" }],
+      disc: "-20",
+    };
+    const view = editorView(form, ctx());
+    expect(view.discountError).toBe(NEGATIVE_DISCOUNT);
+    expect(view.canSave).toBe(false);
+    expect(view.total).toBe(120);
+    expect(draftOf(form, ctx(), TODAY)).toBeNull();
+    expect(editorView({ ...form, disc: "٢٠" }, ctx()).discountError).toBe("");
+    const draft = draftOf({ ...form, disc: "20" }, ctx(), TODAY)!.draft;
+    expect(issueDocument({ ...draft, disc: -20, total: 140 }).err).toBe(NEGATIVE_DISCOUNT);
+    expect(currentDocs()).toEqual([]);
+  });
+
+  it("rounds a typed discount to piastres, so the paper and the total agree", () => {
+    const sami = addPartyNow(newCustomer("سامي", "EGP"));
+    const form = {
+      ...emptyForm("inv", TODAY),
+      pid: sami.id,
+      lines: [{ n: "أرز", q: "1", p: "120" }],
+      disc: "20.005",
+    };
+    const view = editorView(form, ctx());
+    expect(view.totals.total).toBe(99.99);
+    expect(view.panel.find((row) => row.label === "الخصم")!.value).toBe("20.01 ج");
+    const doc = save(form);
+    expect(doc.disc).toBe(20.01);
+    expect(round2(120 - doc.disc)).toBe(doc.total);
   });
 });
 

@@ -19,7 +19,14 @@ import {
   isReturnKind,
   isStockKind,
 } from "./record";
-import { type DocTotals, balanceChange, computeDocTotals, effectivePaid } from "./totals";
+import {
+  type DocTotals,
+  NEGATIVE_DISCOUNT,
+  balanceChange,
+  computeDocTotals,
+  effectivePaid,
+  readDiscount,
+} from "./totals";
 
 export interface FormLine {
   readonly n: string;
@@ -253,6 +260,8 @@ export interface EditorView {
   readonly hintHeading: string;
   readonly hint: readonly HintEntry[];
   readonly discountLabel: string;
+  /** Why the typed discount is refused; "" when it is fine. */
+  readonly discountError: string;
   readonly vatLabel: string;
   readonly vatOn: string;
   readonly rate: number;
@@ -311,8 +320,10 @@ export function editorView(form: DocForm, ctx: EditorContext): EditorView {
 
   const lines = items ? savedLines(form.lines) : [];
   const rate = ctx.vatRate > 0 && form.vat && items ? ctx.vatRate : 0;
+  const discount = items ? readDiscount(readNumber(form.disc)) : 0;
+  const discountError = discount < 0 ? NEGATIVE_DISCOUNT : "";
   const totals = items
-    ? computeDocTotals(lines, readNumber(form.disc), rate)
+    ? computeDocTotals(lines, discount, rate)
     : { sub: 0, base: 0, vat: 0, total: round2(readNumber(form.amount)) };
   const total = totals.total;
   const paid = items ? effectivePaid(kind, readNumber(form.paid), total) : 0;
@@ -363,7 +374,7 @@ export function editorView(form: DocForm, ctx: EditorContext): EditorView {
   } else {
     amountOk = !!party && total > 0 && (!items || lines.length > 0);
   }
-  const canSave = !blocked && appointmentOk && amountOk;
+  const canSave = !blocked && appointmentOk && amountOk && !discountError;
 
   // Step 4: what the stock will hold after the document.
   const wh = ctx.warehouses.some((w) => w.id === form.wh) ? form.wh : MAIN_WAREHOUSE;
@@ -382,8 +393,7 @@ export function editorView(form: DocForm, ctx: EditorContext): EditorView {
   const panel: PanelRow[] = [];
   if (items) {
     panel.push({ label: "المجموع", value: money(totals.sub, symbol) });
-    const disc = readNumber(form.disc);
-    if (disc > 0) panel.push({ label: "الخصم", value: money(disc, symbol) });
+    if (discount > 0) panel.push({ label: "الخصم", value: money(discount, symbol) });
     if (rate > 0) panel.push({ label: "الضريبة " + rate + "%", value: money(totals.vat, symbol) });
     panel.push({ label: "الإجمالي", value: money(total, symbol) });
     if (paid > 0 && !isReturnKind(kind)) {
@@ -442,6 +452,7 @@ export function editorView(form: DocForm, ctx: EditorContext): EditorView {
     hintHeading: isInbound(kind) ? "هتتضاف للمخزن تلقائيا:" : "هتتخصم من المخزن تلقائيا:",
     hint,
     discountLabel: items ? "خصم (" + name + ") اختياري" : "",
+    discountError,
     vatLabel: items && ctx.vatRate > 0 ? "ضريبة القيمة المضافة " + ctx.vatRate + "%" : "",
     vatOn: "أضف " + ctx.vatRate + "%",
     rate,
@@ -495,7 +506,7 @@ export function draftOf(
     ...(ph ? { ph } : {}),
     cur: view.cur,
     lines: items ? view.lines : [],
-    disc: items ? readNumber(form.disc) : 0,
+    disc: items ? readDiscount(readNumber(form.disc)) : 0,
     vr: view.rate,
     paid: view.paid,
     note: form.note.trim(),

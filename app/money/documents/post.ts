@@ -16,7 +16,7 @@ import {
   todayDate,
 } from "../../core/values";
 import { balanceOf } from "../../accounts/balance";
-import { balanceChange } from "./totals";
+import { NEGATIVE_DISCOUNT, balanceChange } from "./totals";
 import { PARTY_GONE_TEXT, findParty, updateParty } from "../../accounts/parties";
 import { partiesSet } from "../../accounts/partiesSet";
 import type { Entry, Party } from "../../accounts/records";
@@ -234,6 +234,7 @@ export function issueDocument(
   const kind = draft.kind;
   if (kind !== "pay" && !draft.pid) return { err: NO_PARTY, doc: null };
   if (kind !== "qt" && !(draft.total > 0)) return { err: NOTHING_TO_ISSUE, doc: null };
+  if (draft.disc < 0) return { err: NEGATIVE_DISCOUNT, doc: null };
   const id = recordId("doc", at);
   const no = nextDocumentNumber(kind);
   const date = postingDate(draft.d, now);

@@ -3,6 +3,13 @@
 import { round2 } from "../../core/values";
 import type { DocKind, DocLine } from "./record";
 
+export const NEGATIVE_DISCOUNT = "الخصم ما ينفعش يكون بالسالب.";
+
+/** A typed discount, rounded to piastres as it is read, so the paper and the total agree. */
+export function readDiscount(typed: number): number {
+  return round2(Number.isFinite(typed) ? typed : 0);
+}
+
 export interface DocTotals {
   readonly sub: number;
   readonly base: number;
@@ -12,7 +19,8 @@ export interface DocTotals {
 
 /**
  * The line products are summed unrounded and rounded once, so two lines of 1 × 0.004 still
- * make a piastre. The tax is on the amount after discount, which never goes below zero.
+ * make a piastre. The tax is on the amount after discount, which never goes below zero. A
+ * negative discount is refused before it gets here; should one arrive, it adds nothing.
  */
 export function computeDocTotals(
   lines: readonly Pick<DocLine, "q" | "p">[],
@@ -20,7 +28,7 @@ export function computeDocTotals(
   rate: number,
 ): DocTotals {
   const sub = round2(lines.reduce((sum, line) => sum + line.q * line.p, 0));
-  const base = Math.max(round2(sub - (discount || 0)), 0);
+  const base = Math.max(round2(sub - Math.max(readDiscount(discount), 0)), 0);
   const vat = round2((base * (rate || 0)) / 100);
   return { sub, base, vat, total: round2(base + vat) };
 }

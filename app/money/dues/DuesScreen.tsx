@@ -82,6 +82,7 @@ import {
 } from "./duesSet";
 import { openLink } from "./links";
 import { useMinute } from "./useMinute";
+import { registerScreenPlaces } from "../../core/search/screenSearch";
 
 const STATE_CLASS: Record<string, string> = {
   done: "border-green-300 bg-green-50/40",
@@ -820,3 +821,4 @@ export function DuesScreen() {
 }
 
 registerScreen("due", DuesScreen);
+registerScreenPlaces("due", { keywords: "موعد مواعيد تحصيل سداد قسط أقساط منبه" });

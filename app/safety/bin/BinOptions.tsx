@@ -55,4 +55,10 @@ function RunOptions() {
   );
 }
 
-registerSettingsSection({ id: "run-options", order: 50, Component: RunOptions });
+registerSettingsSection({
+  id: "run-options",
+  order: 50,
+  title: "خيارات التشغيل",
+  keywords: "سلة المحذوفات مدة الاحتفاظ",
+  Component: RunOptions,
+});

@@ -12,6 +12,7 @@ import { type BinEntry, binEntries, binKindLabel, daysLeft, retentionDays } from
 import { binDays, pruneBin, startBinCapture } from "./binCapture";
 import { binSet } from "./binSets";
 import { restoreEntry } from "./restore";
+import { registerScreenPlaces } from "../../core/search/screenSearch";
 
 export const EMPTY_BIN = "السلة فاضية. أي حاجة تمسحها هتلاقيها هنا.";
 const FIRST_PAGE = 30;
@@ -159,4 +160,5 @@ export function BinScreen() {
 }
 
 registerScreen("bin", BinScreen);
+registerScreenPlaces("bin", { keywords: "محذوفات سلة استرجاع" });
 registerMainScreenHook(startBinCapture);

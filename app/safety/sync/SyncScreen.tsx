@@ -11,6 +11,7 @@ import { accountSet, builtInClient, readAccount } from "./account";
 import type { SyncStatus } from "./run";
 import { ensureSync, syncNow, useSyncStatus } from "./service";
 import { pasteLink, signIn, signOut } from "./signin";
+import { registerScreenPlaces } from "../../core/search/screenSearch";
 
 export const TITLE = "المزامنة بين الموبايل والكمبيوتر";
 const NO_RELAY_TITLE = "متاحة في التطبيقات المثبتة";
@@ -220,5 +221,6 @@ function SyncIndicator() {
 }
 
 registerScreen("sync", SyncScreen);
+registerScreenPlaces("sync", { keywords: "مزامنة درايف جوجل سحابة" });
 registerHeaderItem("sync", SyncIndicator, 20);
 registerMainScreenHook(ensureSync);

@@ -49,4 +49,10 @@ function PosSettings() {
   );
 }
 
-registerSettingsSection({ id: "pos", order: 65, Component: PosSettings });
+registerSettingsSection({
+  id: "pos",
+  order: 65,
+  title: "الكاشير",
+  keywords: "كاشير نقطة بيع إيصال طابعة",
+  Component: PosSettings,
+});

@@ -210,4 +210,11 @@ function trimmed(contact: Contact): Contact {
   };
 }
 
-registerSettingsSection({ id: "brand", order: 45, wide: true, Component: BrandSection });
+registerSettingsSection({
+  id: "brand",
+  order: 45,
+  wide: true,
+  title: "هوية وبيانات النسخة",
+  keywords: "شعار لوجو هوية اسم النشاط قالب الفاتورة طباعة",
+  Component: BrandSection,
+});

@@ -88,4 +88,19 @@ describe("save now", () => {
     expect(cancelled).toEqual({ text: T.saveCancelled, saved: false, confirmed: false });
     expect(readMeta(metaSet.get()).file).toBe(2000);
   });
+
+  it("reports a failed host save as a failure, not a cancel", async () => {
+    const page = globalThis as Record<string, unknown>;
+    page.kelvorSave = () => Promise.reject(new Error("disk full"));
+    try {
+      const failed = await saveNow(undefined, undefined, 4000);
+      expect(failed).toEqual({ text: T.saveFailed, saved: false, confirmed: false });
+      page.kelvorSave = () => Promise.resolve("");
+      const cancelled = await saveNow(undefined, undefined, 5000);
+      expect(cancelled).toEqual({ text: T.saveCancelled, saved: false, confirmed: false });
+    } finally {
+      delete page.kelvorSave;
+    }
+    expect(readMeta(metaSet.get()).file ?? 0).toBe(0);
+  });
 });

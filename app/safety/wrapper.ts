@@ -102,6 +102,23 @@ export async function fingerprint(text: string): Promise<string> {
   return "fnv:" + cyrb53(text).toString(16);
 }
 
+/**
+ * The fingerprint of a text by the algorithm a stored fingerprint names, so a point made with
+ * the fallback hash still checks once the digest exists. Null when this page cannot compute
+ * that algorithm.
+ */
+export async function fingerprintAs(text: string, algorithm: string): Promise<string | null> {
+  if (algorithm === "fnv") return "fnv:" + cyrb53(text).toString(16);
+  if (algorithm !== "sha256") return null;
+  const crypto = subtle();
+  if (!crypto) return null;
+  try {
+    return "sha256:" + hex(await crypto.digest("SHA-256", new TextEncoder().encode(text)));
+  } catch {
+    return null;
+  }
+}
+
 export function algorithmOf(sum: string): string {
   const colon = sum.indexOf(":");
   return colon < 0 ? "" : sum.slice(0, colon);

@@ -15,7 +15,8 @@ function num(value: unknown): number {
 
 /** The members of a map of record ids that hold a time. */
 export function timeMap(value: unknown): Record<string, number> {
-  const out: Record<string, number> = {};
+  // No prototype: an id such as "__proto__" is kept as a member like any other.
+  const out = Object.create(null) as Record<string, number>;
   if (!isObject(value)) return out;
   for (const [id, t] of Object.entries(value)) {
     if (typeof t === "number" && Number.isFinite(t)) out[id] = t;
@@ -135,7 +136,7 @@ export function readSnapshot(
       sets[name] = value[name];
     }
     for (const name of ONLY_ARRAYS) if (Array.isArray(value[name])) sets[name] = value[name];
-    if (isObject(value.tomb)) sets.tomb = value.tomb;
+    if (isObject(value.tomb)) sets.tomb = timeMap(value.tomb);
     if (isObject(value.stamps)) sets.stamps = timeMap(value.stamps);
     if (isObject(value.rev)) sets.rev = timeMap(value.rev);
     sets.mod = num(value.mod);

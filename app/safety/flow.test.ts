@@ -3,7 +3,7 @@ import { blobDel, rawSet } from "../core/store";
 import { readStored } from "./access";
 import { currentDocument } from "./backup";
 import { PARTIES, dumpStore, freshMachine, seedAll } from "./fixture";
-import { replaceAll, saveNow } from "./flow";
+import { mergeAll, replaceAll, saveNow } from "./flow";
 import { historySet, metaSet, pointsOf, readMeta } from "./points";
 import { currentStamps } from "./syncMeta";
 import { T } from "./texts";
@@ -71,6 +71,26 @@ describe("replace", () => {
     );
     expect(currentStamps()).toMatchObject({ tomb: {}, rev: {} });
     expect(readStored("acct.slot1.v1")).toEqual([PARTIES[0]]);
+  });
+});
+
+describe("merge", () => {
+  it("saves the point for undoing first; a refused file saves none", async () => {
+    const { setOf } = await import("./access");
+    setOf("acct.arch.v1")!.apply(() => []);
+    const refused = await mergeAll(fileWith((doc) => (doc.customers = [null])));
+    expect(refused.kind).toBe("refused");
+    expect(pointsOf(historySet.get())).toEqual([]);
+    const file = fileWith(
+      (doc) => (doc.customers = [{ id: "c-9", name: "جديد", cur: "EGP", e: [] }]),
+    );
+    expect(await mergeAll(file)).toEqual({ kind: "done", text: T.merged });
+    expect(pointsOf(historySet.get()).map((p) => [p.kind, p.label])).toEqual([
+      ["pre", "تلقائي قبل الاسترجاع (للتراجع)"],
+    ]);
+    expect(JSON.parse(currentDocument()).customers.map((p: { id: string }) => p.id)).toContain(
+      "c-9",
+    );
   });
 });
 

@@ -22,14 +22,7 @@ import { type Snapshot, SYNC_SETS, normaliseDeal, readSnapshot } from "./syncRea
 import { mergeSnapshots } from "./sync/merge";
 import { TOO_BIG, applySnapshot, localSnapshot as syncLocalSnapshot } from "./sync/snapshot";
 import { INNER } from "./sync/stamps";
-import {
-  collectIds,
-  currentStamps,
-  readStamps,
-  replaceStamps,
-  syncIsOn,
-  syncSet,
-} from "./syncMeta";
+import { collectIds, currentStamps, replaceStamps, syncIsOn, syncSet } from "./syncMeta";
 import { T } from "./texts";
 import { documentFault } from "./validate";
 import { partyList } from "./wrapper";

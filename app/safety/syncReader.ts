@@ -112,9 +112,7 @@ function validParties(list: readonly unknown[]): boolean {
 }
 
 /** Reads a synchronisation or backup text into a snapshot of the synchronised sets. */
-export function readSnapshot(
-  source: string,
-):
+export function readSnapshot(source: string):
   | { ok: true; snapshot: Snapshot }
   | {
       ok: false;

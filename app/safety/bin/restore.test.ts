@@ -313,7 +313,7 @@ describe("a backup merge after a restore from the bin", () => {
     const { currentDocument } = await import("../backup");
     const { mergeDocument } = await import("../restore");
     const fileNow = () => {
-      const doc = JSON.parse(currentDocument()) as Rec;
+      const doc = JSON.parse(currentDocument()) as Record<string, unknown>;
       doc.arch = [];
       return JSON.stringify(doc);
     };

@@ -37,6 +37,9 @@ function arrayOr(value: unknown): readonly unknown[] {
 export interface SyncStamps {
   readonly tomb: Readonly<Record<string, number>>;
   readonly mod: number;
+  /** Revive times and record stamps: a merge of this document decides record by record. */
+  readonly rev?: Readonly<Record<string, number>>;
+  readonly stamps?: unknown;
 }
 
 export interface DocumentSources {
@@ -53,6 +56,11 @@ function memberText(key: DocKey, sources: DocumentSources): string {
     case "none":
       if (key.k === "v") return "7";
       if (key.k === "tomb") return JSON.stringify(sources.stamps.tomb);
+      if (key.k === "rev") return JSON.stringify(sources.stamps.rev ?? {});
+      if (key.k === "stamps") {
+        const stamps = sources.stamps.stamps;
+        return isObject(stamps) ? JSON.stringify(stamps) : "{}";
+      }
       return JSON.stringify(sources.stamps.mod);
     case "customers": {
       const parties: unknown[] = [];

@@ -71,7 +71,7 @@ describe("plain round trip onto a wiped machine", () => {
 
     const after = JSON.parse(currentDocument());
     for (const key of DOC_KEYS) {
-      if (["urs", "act", "tomb", "mod", "usg"].includes(key.k)) continue;
+      if (["urs", "act", "tomb", "mod", "rev", "stamps", "usg"].includes(key.k)) continue;
       expect(after[key.k], key.k).toEqual(before[key.k]);
     }
     expect(after.customers).toEqual(PARTIES);

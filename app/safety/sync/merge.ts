@@ -45,13 +45,23 @@ interface Rules {
  * the larger canonical text, so both devices decide alike. Units neither side ever stamped
  * (data from before stamps existed) go to the side that changed its data last.
  */
-function localWins(rules: Rules, key: string, local: unknown, other: unknown): boolean {
+function localWins(
+  rules: Rules,
+  key: string,
+  local: unknown,
+  other: unknown,
+  /** What decides a tie of equal contents, so both devices keep the same bookkeeping fields. */
+  tie?: readonly [unknown, unknown],
+): boolean {
   if (local === other) return true;
   const l = rules.legacy ? 0 : (timeOf(rules.local, key) ?? 0);
   const o = rules.legacy ? 0 : (timeOf(rules.other, key) ?? 0);
   if (l !== o) return l > o;
   if (l === 0 && rules.localLater !== null) return rules.localLater;
-  return canonicalJson(local) >= canonicalJson(other);
+  const mine = canonicalJson(local);
+  const theirs = canonicalJson(other);
+  if (mine === theirs && tie) return canonicalJson(tie[0]) >= canonicalJson(tie[1]);
+  return mine >= theirs;
 }
 
 function sameList(a: readonly unknown[], b: readonly unknown[]): boolean {
@@ -132,7 +142,8 @@ function resolve(
   if (!inner || !isObject(local) || !isObject(other)) {
     return localWins(rules, id, local, other) ? local : other;
   }
-  const winner = localWins(rules, id, ownFields(local, inner), ownFields(other, inner))
+  const tie = [withoutLists(local, inner), withoutLists(other, inner)] as const;
+  const winner = localWins(rules, id, ownFields(local, inner), ownFields(other, inner), tie)
     ? local
     : other;
   let out: Rec = winner;
@@ -141,6 +152,13 @@ function resolve(
     const list = mergeList(listOf(local[name]), listOf(other[name]), undefined, rules);
     if (!sameList(list, listOf(out[name]))) out = { ...out, [name]: list };
   }
+  return out;
+}
+
+/** A record without its inner lists, its bookkeeping fields kept. */
+function withoutLists(record: Rec, inner: readonly InnerName[]): Rec {
+  const out: Rec = { ...record };
+  for (const name of inner) delete out[name];
   return out;
 }
 

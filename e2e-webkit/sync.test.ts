@@ -41,6 +41,8 @@ interface Item {
   readonly id: string;
   readonly name: string;
   readonly bc?: string;
+  readonly sp?: number;
+  readonly m: readonly { readonly id: string; readonly qo: number }[];
 }
 interface State {
   readonly parties: readonly Party[];
@@ -219,6 +221,53 @@ describe("two devices on one Drive", () => {
     expect(file).not.toContain("6221234567890");
     expect(file).not.toContain("فاتورة بعد التصحيح");
     expect(file).toContain("عميل أول بعد التعديل");
+  }, 420_000);
+
+  it("A edits an item's price while B sells it; both survive", async () => {
+    let itemId = "";
+    await a.session(async (page) => {
+      expect(await runOnce(page)).toMatchObject({ kind: "ok" });
+      expect(await probe(page, "addItem", "صنف للسعر", "6229876543210")).toBe("");
+      expect(
+        await probe(
+          page,
+          "setPrice",
+          (await state(page)).items.find((i) => i.name === "صنف للسعر")!.id,
+          10,
+        ),
+      ).toBe("");
+      itemId = (await state(page)).items.find((i) => i.name === "صنف للسعر")!.id;
+      expect(await runOnce(page)).toMatchObject({ kind: "ok" });
+    });
+    await b.session(async (page) => {
+      expect(await runOnce(page)).toMatchObject({ kind: "ok" });
+      expect((await state(page)).items.find((i) => i.id === itemId)?.sp).toBe(10);
+    });
+
+    // Apart: A sets the price, B sells one piece afterwards.
+    google.setOnline(a.refresh, false);
+    await a.session(async (page) => {
+      expect(await probe(page, "setPrice", itemId, 12)).toBe("");
+    });
+    google.setOnline(b.refresh, false);
+    await b.session(async (page) => {
+      expect(await probe(page, "sell", itemId, 1)).toBe("");
+    });
+
+    google.setOnline(a.refresh, true);
+    google.setOnline(b.refresh, true);
+    const seen: State[] = [];
+    for (const device of [a, b, a]) {
+      await device.session(async (page) => {
+        expect(await runOnce(page)).toMatchObject({ kind: "ok" });
+        seen.push(await state(page));
+      });
+    }
+    for (const s of seen.slice(1)) {
+      const item = s.items.find((i) => i.id === itemId);
+      expect(item?.sp).toBe(12);
+      expect(item?.m.map((move) => move.qo)).toEqual([1]);
+    }
   }, 420_000);
 
   it("only one of two windows runs it; the screen and the indicator show a run and a refusal", async () => {

@@ -226,6 +226,16 @@ describe("error capture", () => {
     expect(after.tab).toBeNull();
     expect(after.last.m).toMatch(/^render: /);
   });
+
+  it("a screen that fails on every draw still leaves a way to the backup screen and its restore points", async () => {
+    const page = await openSeeded({ [PROBE]: { screens: ["home", "wgh"], throws: ["wgh"] } });
+    await page.locator("[data-nav-link='wgh']").click();
+    const failure = page.getByTestId("render-failure");
+    await failure.waitFor();
+    await failure.getByTestId("render-failure-backup").click();
+    await page.waitForSelector("[data-screen='backup']");
+    await page.getByText(/نقاط الاسترجاع \(\d+\)/).waitFor();
+  });
 });
 
 describe("the error section of the health screen", () => {

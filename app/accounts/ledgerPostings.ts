@@ -29,7 +29,7 @@ import {
   updateParty,
 } from "./parties";
 import { partiesSet, slotChange } from "./partiesSet";
-import { ENTRY_GONE_TEXT } from "./partyViews";
+import { CARRIED_READ_ONLY, ENTRY_GONE_TEXT, isCarriedEntry } from "./partyViews";
 import type { Entry, Incident, Party } from "./records";
 import { INCIDENT_GONE_TEXT, deletedIncidentTexts, withoutIncident } from "./safetyLists";
 import { storageGuard } from "../core/store";
@@ -161,6 +161,7 @@ export function saveEntryEdit(partyId: string, entryId: string, edit: EntryEdit)
       const entry = findEntry(party, entryId);
       if (!party) return refuse(PARTY_GONE_TEXT);
       if (!entry) return refuse(ENTRY_GONE_TEXT);
+      if (isCarriedEntry(entry)) return refuse(CARRIED_READ_ONLY);
       const next = editedEntry(entry, edit);
       edited = next;
       const change = updateParty(
@@ -198,6 +199,7 @@ export function entryDeletion(party: Party, entry: Entry): Deletion {
     check: () => {
       const current = findParty(partiesSet.get(), party.id);
       if (!current) return PARTY_GONE_TEXT;
+      if (isCarriedEntry(entry)) return CARRIED_READ_ONLY;
       return findEntry(current, entry.id) ? "" : ENTRY_GONE_TEXT;
     },
     remove: () =>
@@ -206,6 +208,7 @@ export function entryDeletion(party: Party, entry: Entry): Deletion {
           const current = findParty(slots, party.id);
           if (!current) return refuse(PARTY_GONE_TEXT);
           if (!findEntry(current, entry.id)) return refuse(ENTRY_GONE_TEXT);
+          if (isCarriedEntry(entry)) return refuse(CARRIED_READ_ONLY);
           const change = updateParty(
             slots,
             party.id,

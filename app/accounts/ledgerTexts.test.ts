@@ -65,7 +65,7 @@ describe("new parties", () => {
   it("trim the name and keep a phone only when given", () => {
     const customer = newCustomer("  سعيد ", "EGP", " 0100 ", 1);
     expect(customer).toMatchObject({ name: "سعيد", cur: "EGP", e: [], ph: "0100" });
-    expect(customer?.id).toMatch(/^c-1[0-9a-z]{0,4}$/);
+    expect(customer?.id).toMatch(/^c-1[0-9a-z]+$/);
     expect(newCustomer("سعيد", "EGP", "  ")).not.toHaveProperty("ph");
     expect(newSupplier(" مصنع ", "USD")).toMatchObject({ name: "مصنع", cur: "USD", k: "s", e: [] });
   });

@@ -210,6 +210,18 @@ export function absoluteBalanceText(party: Party): string {
 }
 
 /** Shown when an entry being edited or deleted is no longer in the ledger; nothing changed. */
+/**
+ * Carried-balance entries stand for a year of entries kept in the archive; an edit or a
+ * deletion of one would make the archive's undo refuse for good, so they are read-only.
+ */
+export const CARRIED_ENTRY_PREFIX = "e-arch-";
+export const CARRIED_READ_ONLY =
+  "ده رصيد مرحّل من الأرشيف، ما ينفعش يتعدّل أو يتمسح. اعمل تراجع عن الأرشيف الأول لو محتاج تغيّره.";
+
+export function isCarriedEntry(entry: { readonly id: string }): boolean {
+  return entry.id.startsWith(CARRIED_ENTRY_PREFIX);
+}
+
 export const ENTRY_GONE_TEXT = "الحركة دي مش موجودة (ممكن تكون اتحذفت). ما اتسجلش حاجة.";
 
 // ---- Entry form ----

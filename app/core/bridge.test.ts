@@ -100,9 +100,12 @@ describe("call ids", () => {
   it.each([
     ["drive", () => driveCallId(), /^cb-[0-9a-z]{8,}$/],
     ["update", () => updateCallId(), /^u[0-9a-z]+$/],
-  ])("%s ids have their form and differ from call to call", (_kind, make, form) => {
-    const ids = Array.from({ length: 200 }, make);
-    for (const id of ids) expect(id).toMatch(form);
+  ])("%s ids have their form", (_kind, make, form) => {
+    for (let i = 0; i < 50; i++) expect(make()).toMatch(form);
+  });
+
+  it("drive ids never repeat within the page, even in one millisecond with one random draw", () => {
+    const ids = Array.from({ length: 2000 }, () => driveCallId(1_800_000_000_000, () => 0.25));
     expect(new Set(ids).size).toBe(ids.length);
   });
 

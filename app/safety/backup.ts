@@ -135,7 +135,7 @@ export interface SaveOutcome {
 export type SaveTarget = (
   text: string,
   name: string,
-) => Promise<"saved" | "downloaded" | "cancelled">;
+) => Promise<"saved" | "downloaded" | "cancelled" | "failed">;
 
 function offerDownload(text: string, name: string): void {
   const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
@@ -149,7 +149,8 @@ function offerDownload(text: string, name: string): void {
 export const defaultSaveTarget: SaveTarget = async (text, name) => {
   const answer = await saveBackupFile(text);
   if (answer.ok) return answer.text ? "saved" : "cancelled";
-  if (answer.why === "failed") return "cancelled";
+  // The host was there but its save call failed: that is no cancel.
+  if (answer.why === "failed") return "failed";
   offerDownload(text, name);
   return "downloaded";
 };
@@ -176,6 +177,7 @@ export async function writeBackupFile(
     }
     const where = await target(file.text, downloadName(new Date(), encrypted));
     if (where === "cancelled") return fail(T.saveCancelled);
+    if (where === "failed") return fail(T.saveFailed);
     return { err: "", confirmed: where === "saved", encrypted };
   } catch {
     return fail(T.saveFailed);

@@ -7,6 +7,7 @@ import {
   algorithmOf,
   checkStructure,
   fingerprint,
+  recordFaultOfText,
   unseal,
 } from "./wrapper";
 
@@ -56,7 +57,7 @@ export async function checkBeforeRestore(
       inner = wrapper.data;
     }
     const counts = checkStructure(inner);
-    if (!counts) return refused(T.damaged);
+    if (!counts) return refused(recordFaultOfText(inner) || T.damaged);
     // A sum is worth its line only when it was compared with one made the same way.
     let sum: "ok" | "none" = "none";
     if (typeof wrapper.sum === "string") {
@@ -76,7 +77,7 @@ export async function checkBeforeRestore(
     };
   }
   const counts = checkStructure(text);
-  if (!counts) return refused(T.notBackup);
+  if (!counts) return refused(recordFaultOfText(text) || T.notBackup);
   return {
     kind: "preview",
     preview: { inner: text, sum: "none", encrypted: false, counts, source },

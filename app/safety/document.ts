@@ -37,6 +37,9 @@ function arrayOr(value: unknown): readonly unknown[] {
 export interface SyncStamps {
   readonly tomb: Readonly<Record<string, number>>;
   readonly mod: number;
+  /** Revive times and record stamps: a merge of this document decides record by record. */
+  readonly rev?: Readonly<Record<string, number>>;
+  readonly stamps?: unknown;
 }
 
 export interface DocumentSources {
@@ -95,6 +98,8 @@ function memberInputs(key: DocKey, sources: DocumentSources): readonly unknown[]
   if (key.rule.kind === "none") {
     if (key.k === "tomb") return [sources.stamps.tomb];
     if (key.k === "mod") return [sources.stamps.mod];
+    if (key.k === "rev") return [sources.stamps.rev];
+    if (key.k === "stamps") return [sources.stamps.stamps];
     return [];
   }
   return [sources.read(key.name)];
@@ -105,6 +110,8 @@ function memberText(key: DocKey, sources: DocumentSources, inputs: readonly unkn
   switch (key.rule.kind) {
     case "none":
       if (key.k === "v") return "7";
+      if (key.k === "rev") return JSON.stringify(value ?? {});
+      if (key.k === "stamps") return isObject(value) ? JSON.stringify(value) : "{}";
       return JSON.stringify(value);
     case "customers":
       return customersText(inputs);

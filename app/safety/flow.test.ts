@@ -3,7 +3,7 @@ import { blobDel, rawSet } from "../core/store";
 import { readStored } from "./access";
 import { currentDocument } from "./backup";
 import { PARTIES, dumpStore, freshMachine, seedAll } from "./fixture";
-import { replaceAll, saveNow } from "./flow";
+import { mergeAll, replaceAll, saveNow } from "./flow";
 import { historySet, metaSet, pointsOf, readMeta } from "./points";
 import { currentStamps } from "./syncMeta";
 import { T } from "./texts";
@@ -74,6 +74,26 @@ describe("replace", () => {
   });
 });
 
+describe("merge", () => {
+  it("saves the point for undoing first; a refused file saves none", async () => {
+    const { setOf } = await import("./access");
+    setOf("acct.arch.v1")!.apply(() => []);
+    const refused = await mergeAll(fileWith((doc) => (doc.customers = [null])));
+    expect(refused.kind).toBe("refused");
+    expect(pointsOf(historySet.get())).toEqual([]);
+    const file = fileWith(
+      (doc) => (doc.customers = [{ id: "c-9", name: "جديد", cur: "EGP", e: [] }]),
+    );
+    expect(await mergeAll(file)).toEqual({ kind: "done", text: T.merged });
+    expect(pointsOf(historySet.get()).map((p) => [p.kind, p.label])).toEqual([
+      ["pre", "تلقائي قبل الاسترجاع (للتراجع)"],
+    ]);
+    expect(JSON.parse(currentDocument()).customers.map((p: { id: string }) => p.id)).toContain(
+      "c-9",
+    );
+  });
+});
+
 describe("save now", () => {
   it("writes the file, adds a point and stamps the metadata; a download is not a confirmed save", async () => {
     let written = "";
@@ -87,5 +107,20 @@ describe("save now", () => {
     const cancelled = await saveNow(undefined, async () => "cancelled", 3000);
     expect(cancelled).toEqual({ text: T.saveCancelled, saved: false, confirmed: false });
     expect(readMeta(metaSet.get()).file).toBe(2000);
+  });
+
+  it("reports a failed host save as a failure, not a cancel", async () => {
+    const page = globalThis as Record<string, unknown>;
+    page.kelvorSave = () => Promise.reject(new Error("disk full"));
+    try {
+      const failed = await saveNow(undefined, undefined, 4000);
+      expect(failed).toEqual({ text: T.saveFailed, saved: false, confirmed: false });
+      page.kelvorSave = () => Promise.resolve("");
+      const cancelled = await saveNow(undefined, undefined, 5000);
+      expect(cancelled).toEqual({ text: T.saveCancelled, saved: false, confirmed: false });
+    } finally {
+      delete page.kelvorSave;
+    }
+    expect(readMeta(metaSet.get()).file ?? 0).toBe(0);
   });
 });

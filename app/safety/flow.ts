@@ -7,6 +7,7 @@ import {
   applyReplace,
   mergeDocument,
   mergeMessage,
+  planMerge,
   planReplace,
 } from "./restore";
 import { T } from "./texts";
@@ -36,6 +37,12 @@ export async function replaceAll(
 
 export async function mergeAll(inner: string, options: RestoreOptions = {}) {
   await storesReady();
+  // Every refusal first, then the point for undoing, then the merge itself on the data as it
+  // is after the point was saved.
+  const plan = planMerge(inner, options);
+  if (!plan.ok) return { kind: "refused" as const, text: plan.text };
+  const point = await addPoint("pre", LABELS.pre);
+  if (!point.ok) return { kind: "refused" as const, text: T.prePointFailed };
   const result = mergeDocument(inner, options);
   return result.ok
     ? { kind: "done" as const, text: mergeMessage(result.removed) }

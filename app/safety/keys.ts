@@ -108,6 +108,10 @@ export const DOC_KEYS: readonly DocKey[] = [
   { k: "tomb", name: "", rule: { kind: "none" } },
   { k: "mod", name: "", rule: { kind: "none" } },
   { k: "set", name: SETTINGS_NAME, rule: { kind: "settings" } },
+  // After every member an older application reads: the revive times and record stamps, so a
+  // merge of the file decides record by record as synchronisation does.
+  { k: "rev", name: "", rule: { kind: "none" } },
+  { k: "stamps", name: "", rule: { kind: "none" } },
 ];
 
 /** Small keys whose raw stored text changing changes the document. */

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { blobGet, blobHas, blobPut } from "../core/store";
 import { freshMachine, seedAll } from "./fixture";
+import { cyrb53 } from "./wrapper";
 import {
   LABELS,
   POINT_BAD,
@@ -69,6 +70,16 @@ describe("restore points", () => {
     await deletePoint(stored);
     expect(pointsOf(historySet.get())).toEqual([]);
     expect(await checkPoint(stored)).toBe(POINT_BAD);
+  });
+
+  it("checks a point by the algorithm it names, also the fallback hash", async () => {
+    const stored = await add("manual", 1);
+    const text = (await blobGet(POINT_BLOB_PREFIX + stored.id))!;
+    const fallback: RestorePoint = { ...stored, bl: undefined, data: text };
+    const withFnv = { ...fallback, sum: "fnv:" + cyrb53(text).toString(16) };
+    expect(await checkPoint(withFnv)).toBe(POINT_OK);
+    expect(await checkPoint({ ...withFnv, data: text.replace("محمد", "محمود") })).toBe(POINT_BAD);
+    expect(await checkPoint({ ...withFnv, sum: "fnv:1234" })).toBe(POINT_BAD);
   });
 });
 

@@ -4,7 +4,7 @@ import { dayOf, recordId } from "../core/values";
 import { registerSharedKey } from "../core/records/shared";
 import { blobDel, blobGet, blobPut } from "../core/store";
 import { currentCounts, currentFullDocument } from "./backup";
-import { type Counts, checkStructure, fingerprint } from "./wrapper";
+import { type Counts, algorithmOf, checkStructure, fingerprint, fingerprintAs } from "./wrapper";
 
 export const HISTORY_NAME = "acct.bk.hist.v1";
 export const META_NAME = "acct.bk.meta.v1";
@@ -136,7 +136,11 @@ export async function pointText(point: RestorePoint): Promise<string | null> {
 /** The point's text when it is intact, else null. */
 export async function intactText(point: RestorePoint): Promise<string | null> {
   const text = await pointText(point);
-  if (text === null || (await fingerprint(text)) !== point.sum) return null;
+  if (text === null) return null;
+  // Compared only by the algorithm the point names; one this page cannot compute is not a
+  // damage, and the structure is still checked.
+  const sum = await fingerprintAs(text, algorithmOf(point.sum));
+  if (sum !== null && sum !== point.sum) return null;
   return text;
 }
 

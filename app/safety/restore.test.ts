@@ -74,7 +74,7 @@ describe("plain round trip onto a wiped machine", () => {
 
     const after = JSON.parse(currentDocument());
     for (const key of DOC_KEYS) {
-      if (["urs", "act", "tomb", "mod", "usg"].includes(key.k)) continue;
+      if (["urs", "act", "tomb", "mod", "rev", "stamps", "usg"].includes(key.k)) continue;
       expect(after[key.k], key.k).toEqual(before[key.k]);
     }
     expect(after.customers).toEqual(PARTIES);
@@ -210,5 +210,75 @@ describe("merge", () => {
       ok: false,
       text: T.mergeArchivedFile,
     });
+  });
+});
+
+describe("a file with a damaged record", () => {
+  type Doc = Record<string, unknown> & { customers: Record<string, unknown>[] };
+  const party = (doc: Doc, i: number) => doc.customers[i] as { e: unknown[] } & Rec;
+  type Rec = Record<string, unknown>;
+
+  it.each<[string, (doc: Doc) => void, string]>([
+    ["a null entry", (doc) => party(doc, 1).e.push(null), "الحسابات رقم 2 ← الحركات رقم 1"],
+    [
+      "an amount as text",
+      (doc) => (party(doc, 0).e = [{ ...(party(doc, 0).e[0] as Rec), db: "100" }]),
+      "الحسابات رقم 1 ← الحركات رقم 1",
+    ],
+    [
+      "moves that are not a list",
+      (doc) => (doc.inv = [{ id: "i-1", name: "صنف", unit: "", m: { q: 1 } }]),
+      "الأصناف رقم 1",
+    ],
+    [
+      "a note of five million characters",
+      (doc) => (party(doc, 2).nt = "س".repeat(5_000_000)),
+      "الحسابات رقم 3",
+    ],
+    [
+      "a document line without its shape",
+      (doc) => (doc.docs = [{ id: "d-1", lines: [{ n: "x", q: 1, p: 2 }, 7] }]),
+      "الفواتير رقم 1 ← سطور الفاتورة رقم 2",
+    ],
+    ["the id constructor", (doc) => (party(doc, 1).id = "constructor"), "الحسابات رقم 2"],
+    [
+      "the id __proto__",
+      (doc) => (doc.chq = [{ id: "ch-1" }, { id: "__proto__", amt: 5 }]),
+      "الشيكات رقم 2",
+    ],
+  ])("%s is refused by name and place, and nothing changes", async (_name, damage, place) => {
+    await seedAll();
+    const { setOf } = await import("./access");
+    setOf("acct.arch.v1")!.apply(() => []);
+    const doc = JSON.parse(currentDocument()) as Doc;
+    damage(doc);
+    const text = JSON.stringify(doc);
+    const message = "الملف تالف عند " + place + ". ما اتغيّرتش أي بيانات.";
+    const stored = await dumpStore();
+    expect(await checkBeforeRestore(text, T.sourcePasted)).toEqual({
+      kind: "refused",
+      text: message,
+    });
+    const file = await makeBackupFile(text, { acc: 3, mov: 2, inv: 1, doc: 1, cash: 1, chq: 1 });
+    if (!file.ok) throw new Error(file.err);
+    expect(await checkBeforeRestore(file.text, T.sourceFile)).toEqual({
+      kind: "refused",
+      text: message,
+    });
+    expect(planReplace(text)).toEqual({ ok: false, text: message });
+    expect(mergeDocument(text)).toEqual({ ok: false, text: message });
+    expect(await dumpStore()).toEqual(stored);
+  });
+
+  it("leaves the app able to restore a good file after a refusal", async () => {
+    const good = await savedFile();
+    const doc = JSON.parse(currentDocument()) as Doc;
+    party(doc, 0).e.push(null);
+    expect(await replaceWith(JSON.stringify(doc))).toMatch(/^الملف تالف عند الحسابات رقم 1/);
+    await freshMachine();
+    expect(await replaceWith(good)).toBe("");
+    expect(
+      ["acct.slot1.v1", "acct.slot2.v1", "acct.slot3.v1"].flatMap((n) => readStored(n) as never[]),
+    ).toEqual(expect.arrayContaining(PARTIES));
   });
 });

@@ -15,28 +15,18 @@ import {
   ARCH_NAME,
   DOC_KEYS,
   PREFS_NAME,
-  SETTINGS_NAME,
   SLOT_NAMES,
   USERS_NAME,
 } from "./keys";
+import { type Snapshot, SYNC_SETS, normaliseDeal, readSnapshot } from "./syncReader";
+import { mergeSnapshots } from "./sync/merge";
+import { TOO_BIG, applySnapshot, localSnapshot as syncLocalSnapshot } from "./sync/snapshot";
+import { INNER } from "./sync/stamps";
+import { collectIds, currentStamps, replaceStamps, syncIsOn, syncSet } from "./syncMeta";
+import { T } from "./texts";
+import { documentFault } from "./validate";
 
 const USAGE_NAME = "acct.usg.v1";
-import {
-  type Snapshot,
-  SYNC_SETS,
-  mergeSnapshots,
-  normaliseDeal,
-  readSnapshot,
-} from "./syncReader";
-import {
-  collectIds,
-  currentStamps,
-  readStamps,
-  replaceStamps,
-  syncIsOn,
-  syncSet,
-} from "./syncMeta";
-import { T } from "./texts";
 import { partyList } from "./wrapper";
 
 type Rec = Record<string, unknown>;
@@ -119,6 +109,8 @@ export function planReplace(text: string, options: RestoreOptions = {}): PlanRes
   ) {
     return { ok: false, text: T.badText };
   }
+  const fault = documentFault(value, parties);
+  if (fault) return { ok: false, text: fault };
   const values = new Map<string, unknown>();
   for (const key of DOC_KEYS) {
     const member = doc[key.k];
@@ -365,44 +357,58 @@ export function localSnapshot(): Snapshot {
 
 export type MergeOutcome = { ok: true; removed: number } | { ok: false; text: string };
 
-/** Merges a document into the current data with the synchronisation's rules. */
-export function mergeDocument(text: string, options: RestoreOptions = {}): MergeOutcome {
+export type MergePlan =
+  { ok: true; merged: Snapshot; removed: number } | { ok: false; text: string };
+
+/** Ids of the records of a snapshot: each set's records and the records inside them. */
+function recordIds(snapshot: Snapshot): Set<string> {
+  const ids = new Set<string>();
+  const add = (list: readonly unknown[]) => {
+    for (const r of list) if (isObject(r) && typeof r.id === "string") ids.add(r.id);
+  };
+  for (const name of SYNC_SETS) {
+    if (name === "act") continue;
+    add(snapshot[name]);
+    for (const inner of INNER[name] ?? []) {
+      for (const r of snapshot[name]) if (isObject(r) && Array.isArray(r[inner])) add(r[inner]);
+    }
+  }
+  return ids;
+}
+
+/**
+ * Checks a document for a merge and merges it with the current data by the synchronisation's
+ * rules: record stamps, tombstones and revive times alike, so a record brought back from the
+ * bin after the file recorded its deletion stays. Nothing is written here.
+ */
+export function planMerge(text: string, options: RestoreOptions = {}): MergePlan {
   const index = readStored(ARCH_NAME);
   if (Array.isArray(index) && index.length > 0) return { ok: false, text: T.mergeWithArchive };
   if (text.includes('"customersA"')) return { ok: false, text: T.mergeArchivedFile };
   const read = readSnapshot(text);
-  if (!read.ok) return { ok: false, text: T.mergeBadFile };
-  const local = localSnapshot();
-  const { snapshot: merged, removed } = mergeSnapshots(
-    local,
-    read.snapshot,
-    local.mod >= read.snapshot.mod,
-  );
-  const now = options.now ?? Date.now();
-  const values = new Map<string, unknown>();
-  for (const key of DOC_KEYS) {
-    if (!(SYNC_SETS as readonly string[]).includes(key.k)) continue;
-    if (key.k === "customers" || key.k === "act") continue;
-    const value = merged[key.k as keyof Snapshot];
-    if (key.k === "urs" && (value as unknown[]).length === 0) continue;
-    values.set(key.name, value);
+  if (!read.ok) return { ok: false, text: read.message ?? T.mergeBadFile };
+  const local = syncLocalSnapshot();
+  const merged = mergeSnapshots(local, read.snapshot);
+  const slots = distribute(merged.customers as Party[]);
+  const limit = options.limit ?? storageLimit();
+  const checked = [...slots, merged.inv, merged.cash, merged.deals, merged.rates, merged.ship];
+  if (checked.some((v) => sizeEstimate(v) > limit)) return { ok: false, text: T.tooBig };
+  // What this device held that the file's deletions took away.
+  const kept = recordIds(merged);
+  let removed = 0;
+  for (const id of recordIds(local)) {
+    if (!kept.has(id) && Object.hasOwn(read.snapshot.tomb, id)) removed += 1;
   }
-  values.set(SETTINGS_NAME, merged.set);
-  const changes = new Map<string, Change<unknown>>([
-    [ACTIVITY_NAME, (current) => mergeActivity(listOf(current), listOf(merged.act))],
-  ]);
-  const written = documentSteps(
-    { parties: merged.customers as Party[], values, changes, merged: true },
-    options.limit ?? storageLimit(),
-    T.tooBig,
-  );
-  if (!written.ok) return { ok: false, text: written.text };
-  const refused = post(
-    ...written.steps,
-    syncSet.step((current) => ({ ...readStamps(current), tomb: merged.tomb, mod: now })),
-  );
-  if (refused) return { ok: false, text: refused };
-  return { ok: true, removed };
+  return { ok: true, merged, removed };
+}
+
+/** Merges a document into the current data with the synchronisation's rules. */
+export function mergeDocument(text: string, options: RestoreOptions = {}): MergeOutcome {
+  const plan = planMerge(text, options);
+  if (!plan.ok) return plan;
+  const refused = applySnapshot(plan.merged, true, options);
+  if (refused) return { ok: false, text: refused === TOO_BIG ? T.tooBig : refused };
+  return { ok: true, removed: plan.removed };
 }
 
 /** The merge's message: it names the records the file's tombstones removed. */

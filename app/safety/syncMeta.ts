@@ -20,8 +20,9 @@ export const SYNC_DEFAULT: SyncStampsRecord = { mod: 0, tomb: {}, rev: {} };
 export const syncSet = registerSharedKey<unknown>(SYNC_NAME, SYNC_DEFAULT);
 
 function timeMap(value: unknown): Record<string, number> {
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return {};
-  const out: Record<string, number> = {};
+  // No prototype: an id such as "__proto__" is kept as a member like any other.
+  const out = Object.create(null) as Record<string, number>;
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return out;
   for (const [id, t] of Object.entries(value)) if (typeof t === "number") out[id] = t;
   return out;
 }
@@ -76,8 +77,8 @@ export function replaceStamps(
   after: ReadonlySet<string>,
   now: number,
 ): SyncStampsRecord {
-  const tomb: Record<string, number> = { ...stamps.tomb };
-  const rev: Record<string, number> = { ...stamps.rev };
+  const tomb = timeMap(stamps.tomb);
+  const rev = timeMap(stamps.rev);
   for (const id of after) {
     rev[id] = now;
     delete tomb[id];
@@ -90,14 +91,15 @@ export function replaceStamps(
 export function revived(value: unknown, ids: readonly string[], now: number): SyncStampsRecord {
   const stamps = readStamps(value);
   if (ids.length === 0) return stamps;
-  const rev = { ...stamps.rev };
+  const rev = timeMap(stamps.rev);
   for (const id of ids) rev[id] = now;
   return { ...stamps, rev };
 }
 
 /** Whether a record with a tombstone stays: only when revived after it was deleted. */
 export function keptDespiteTombstone(value: unknown, id: string, tombstone: number): boolean {
-  const at = readStamps(value).rev[id];
+  const rev = readStamps(value).rev;
+  const at = Object.hasOwn(rev, id) ? rev[id] : undefined;
   return typeof at === "number" && at > tombstone;
 }
 

@@ -5,6 +5,8 @@ export const APP_VERSION_MARK = "2.17.124";
 export const PBKDF2_ROUNDS = 200_000;
 export const MIN_PASSWORD = 6;
 
+import { documentFault } from "./validate";
+
 type Rec = Record<string, unknown>;
 
 function isObject(value: unknown): value is Rec {
@@ -37,10 +39,34 @@ function lengthOf(value: unknown): number {
   return Array.isArray(value) ? value.length : 0;
 }
 
-/** Counts of a parsed document; undefined when it fails the structural check. */
+/**
+ * Why a parsed document fails the check of its records: the refusal naming the set and the
+ * position, "" when every record is sound or when it has no sound party list at all (that is
+ * the structural check's own refusal).
+ */
+export function recordFaultOf(value: unknown): string {
+  const parties = partyList(value);
+  if (!parties || !parties.every(validParty)) return "";
+  return documentFault(value, parties);
+}
+
+/** The record fault of a document text, "" when it is sound or does not parse. */
+export function recordFaultOfText(text: string): string {
+  try {
+    return recordFaultOf(JSON.parse(text));
+  } catch {
+    return "";
+  }
+}
+
+/**
+ * Counts of a parsed document; undefined when it fails the structural check, which includes
+ * the check of every record the document brings.
+ */
 export function countsOf(value: unknown): Counts | undefined {
   const parties = partyList(value);
   if (!parties || !parties.every(validParty)) return undefined;
+  if (documentFault(value, parties)) return undefined;
   const doc = isObject(value) ? value : {};
   let mov = 0;
   for (const party of parties) mov += (party as { e: unknown[] }).e.length;
@@ -100,6 +126,23 @@ export async function fingerprint(text: string): Promise<string> {
     }
   }
   return "fnv:" + cyrb53(text).toString(16);
+}
+
+/**
+ * The fingerprint of a text by the algorithm a stored fingerprint names, so a point made with
+ * the fallback hash still checks once the digest exists. Null when this page cannot compute
+ * that algorithm.
+ */
+export async function fingerprintAs(text: string, algorithm: string): Promise<string | null> {
+  if (algorithm === "fnv") return "fnv:" + cyrb53(text).toString(16);
+  if (algorithm !== "sha256") return null;
+  const crypto = subtle();
+  if (!crypto) return null;
+  try {
+    return "sha256:" + hex(await crypto.digest("SHA-256", new TextEncoder().encode(text)));
+  } catch {
+    return null;
+  }
 }
 
 export function algorithmOf(sum: string): string {

@@ -1,6 +1,13 @@
 // Browser tests only: the synchronisation of this window reachable from the page, with the
 // record edits the two-device test makes between runs.
-import { addItem, itemsOf } from "../stock/items";
+import {
+  addItem,
+  itemsOf,
+  manualMove,
+  updateItem,
+  withMoves,
+  withPriceBarcode,
+} from "../stock/items";
 import { stockSet } from "../stock/stockSet";
 import { partiesSet, slotChange } from "../accounts/partiesSet";
 import { updateParty } from "../accounts/parties";
@@ -53,6 +60,26 @@ export const syncProbe = {
     stockSet.apply((stock) =>
       itemsOf(stock).map((item) => (item.id === itemId ? without(item, "bc") : item)),
     ),
+  /** The price as the item screen sets it, keeping the barcode. */
+  setPrice(itemId: string, price: number): string {
+    let err = "";
+    const refused = stockSet.apply((stock) => {
+      const items = itemsOf(stock);
+      const bc = items.find((item) => item.id === itemId)?.bc ?? "";
+      const next = withPriceBarcode(items, itemId, String(price), bc);
+      if (typeof next === "string") err = next;
+      return typeof next === "string" ? stock : next;
+    });
+    return refused || err;
+  },
+  /** A sale of some pieces out of stock, as a manual out move. */
+  sell(itemId: string, qty: number): string {
+    const move = manualMove({ dir: "out", qty, text: "بيع", date: "" });
+    if (!move) return "no move";
+    return stockSet.apply(
+      (stock) => updateItem(itemsOf(stock), itemId, (item) => withMoves(item, [move])) ?? stock,
+    );
+  },
   state: () => ({
     parties: partiesSet.get().flat(),
     items: itemsOf(stockSet.get()),

@@ -16,6 +16,7 @@ import {
   amountCell,
   hasGoods,
   quantityCell,
+  isCarriedEntry,
   ledgerTotals,
   warningBox,
 } from "../partyViews";
@@ -182,18 +183,21 @@ function EntriesTable({
         key: "act",
         title: "",
         width: "7.5rem",
-        cell: (row) => (
-          <span className="flex items-center gap-1">
-            <Button size="sm" variant="ghost" onClick={() => onEdit(row)}>
-              تعديل
-            </Button>
-            {mayDelete && (
-              <button type="button" className={deleteButtonClass} onClick={() => onDelete(row)}>
-                حذف
-              </button>
-            )}
-          </span>
-        ),
+        cell: (row) =>
+          isCarriedEntry(row) ? (
+            <span className="text-xs text-mute">من الأرشيف</span>
+          ) : (
+            <span className="flex items-center gap-1">
+              <Button size="sm" variant="ghost" onClick={() => onEdit(row)}>
+                تعديل
+              </Button>
+              {mayDelete && (
+                <button type="button" className={deleteButtonClass} onClick={() => onDelete(row)}>
+                  حذف
+                </button>
+              )}
+            </span>
+          ),
       },
     );
     return cols;

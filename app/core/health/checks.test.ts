@@ -80,6 +80,16 @@ const faults: [string, (input: ScanInput) => ScanInput, string, { t: string; v?:
     [{ t: "محمود", v: "1 مكررة" }],
   ],
   [
+    "dupid: two entries of one party sharing an id",
+    (i) =>
+      withParties(i, [
+        i.parties[0]!,
+        party("c2", "محمود", [entry("same", { db: 7 }), entry("same", { db: 9, t: "تاني" })]),
+      ]),
+    "dupid",
+    [{ t: "محمود", v: "1 حركة" }],
+  ],
+  [
     "dname: the same name with a different hamza",
     (i) => withParties(i, [...i.parties, party("c3", "احمد")]),
     "dname",

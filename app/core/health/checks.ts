@@ -109,6 +109,7 @@ export const CHECK_KEYS = [
   "nan",
   "empty",
   "dup",
+  "dupid",
   "dname",
   "duelink",
   "chqlink",
@@ -180,6 +181,12 @@ export const CHECK_TEXTS: Readonly<Record<CheckKey, CheckText>> = {
     title: "مستندات حركاتها في الحساب اتشالت",
     why: "المستند مسجل إنه اترحّل على الحساب، بس حركة أو أكتر منه مش موجودة في الكشف.",
     how: "افتح المستند وراجع. ممكن تكون اتعدلت بإيدك وده طبيعي.",
+  },
+  dupid: {
+    sev: "bad",
+    title: "حركات ليها نفس الرقم الداخلي",
+    why: "حركتين أو أكتر في نفس الحساب واخدين نفس الرقم الداخلي (من نسخة قديمة من البرنامج)، فحذف أو تعديل واحدة منهم بيوصل للتانية.",
+    how: "ما تحذفش ولا تعدّل الحركات دي. اعمل نسخة احتياطية وراجع الحساب قبل أي تغيير فيه.",
   },
   negstk: {
     sev: "bad",
@@ -337,6 +344,15 @@ export function scan(input: ScanInput): Finding[] {
     if (extra > 0) dupItems.push({ t: party.name, v: `${extra} مكررة`, pid: party.id });
   }
   add("dup", dupItems);
+
+  // Ids made by older versions could repeat within one millisecond.
+  const sameIds: FindingItem[] = [];
+  for (const party of parties) {
+    const ids = party.e.map((entry) => entry.id).filter((id): id is string => Boolean(id));
+    const extra = ids.length - new Set(ids).size;
+    if (extra > 0) sameIds.push({ t: party.name, v: `${extra} حركة`, pid: party.id });
+  }
+  add("dupid", sameIds);
 
   add(
     "dname",

@@ -1,8 +1,10 @@
 // The render-failure screen: a screen that fails to draw replaces the main screen with a
-// calm message instead of a blank page. Nothing is written, so the data stays as it was.
+// calm message instead of a blank page. Nothing is written, so the data stays as it was. Where
+// the same screen fails again on every draw, a second button opens the backup screen.
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { lastErrorOfRender } from "./errorCapture";
 import { writeLastError } from "./lastError";
+import { BACKUP_SCREEN, openAfterRecovery } from "./recovery";
 
 interface State {
   readonly error: Error | null;
@@ -25,14 +27,18 @@ export class RenderGuard extends Component<{ children: ReactNode }, State> {
     writeLastError(lastErrorOfRender(Date.now(), stack));
   }
 
-  private back = () => {
+  private back = () => this.reopen(null);
+
+  /** Draws the main screen again, opening on the given screen (the dashboard when null). */
+  private reopen(screen: string | null) {
+    openAfterRecovery(screen);
     try {
       sessionStorage.clear();
     } catch {
       // no per-tab storage
     }
     this.setState((state) => ({ error: null, round: state.round + 1 }));
-  };
+  }
 
   override render(): ReactNode {
     const { error, round } = this.state;
@@ -59,6 +65,17 @@ export class RenderGuard extends Component<{ children: ReactNode }, State> {
             className="mt-6 h-11 rounded-xl bg-kv px-8 font-bold text-white shadow-sm hover:bg-kv-d"
           >
             رجوع
+          </button>
+          <p className="mt-6 leading-7 text-mute">
+            لو المشكلة بتتكرر كل مرة، افتح النسخ الاحتياطي وارجع لنقطة استرجاع قبل المشكلة.
+          </p>
+          <button
+            type="button"
+            data-testid="render-failure-backup"
+            onClick={() => this.reopen(BACKUP_SCREEN)}
+            className="mt-3 h-11 rounded-xl border border-line px-6 font-bold text-ink hover:bg-page"
+          >
+            النسخ الاحتياطي والاسترجاع
           </button>
         </div>
       </div>

@@ -24,6 +24,7 @@ import {
 import { Header, HubStrip, SideNav, TabBar } from "./frame";
 import { allowedTest, hubStrip, shownScreen, sideNavigation, tabBar } from "./navigation";
 import { PRODUCT_NAME } from "./product";
+import { firstScreen } from "./recovery";
 import { breadcrumbOf, isRegistered, screenElement } from "./screens";
 import { Subtitle, mainScreenHooks } from "./mainScreenParts";
 import { useSharedReady } from "./shared";
@@ -73,7 +74,7 @@ export function MainScreen() {
   const prefs = usePrefs();
   const [storedErrors, setErrors] = useStoreKey<unknown>(ERRORS_KEY, []);
   const errors = useMemo(() => readErrors(storedErrors), [storedErrors]);
-  const [requested, setRequested] = useState("dash");
+  const [requested, setRequested] = useState(firstScreen);
   const [canBack, setCanBack] = useState(false);
   const searchRef = useRef<HTMLInputElement>(null);
   const stack = backStack();

@@ -96,16 +96,21 @@ describe("digits", () => {
 });
 
 describe("record id", () => {
-  it("is prefix, dash, base-36 time and up to four random characters", () => {
+  it("is prefix, dash and lower-case letters and digits beginning with the base-36 time", () => {
     const id = recordId("c", 1_700_000_000_000, () => 0.123456789);
-    expect(id).toBe(
-      "c-" + (1_700_000_000_000).toString(36) + (0.123456789).toString(36).slice(2, 6),
-    );
     expect(id).toMatch(/^c-[0-9a-z]+$/);
+    expect(id.startsWith("c-" + (1_700_000_000_000).toString(36))).toBe(true);
   });
 
-  it("differs between calls in the same millisecond", () => {
-    const ids = new Set(Array.from({ length: 50 }, () => recordId("e", 5)));
-    expect(ids.size).toBeGreaterThan(40);
+  it("never repeats within a page, even with one millisecond and one random draw", () => {
+    const ids = Array.from({ length: 20_000 }, () => recordId("e", 1_700_000_000_000, () => 0));
+    expect(new Set(ids).size).toBe(ids.length);
+    for (const id of ids.slice(0, 50)) expect(id).toMatch(/^e-[0-9a-z]+$/);
+  });
+
+  it("keeps a random part that tells two pages apart", () => {
+    const a = recordId("e", 5, () => 0.1);
+    const b = recordId("e", 5, () => 0.9);
+    expect(a.slice(0, 7)).not.toBe(b.slice(0, 7));
   });
 });

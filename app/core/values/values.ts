@@ -12,16 +12,32 @@ export function latinDigits(text: string): string {
   });
 }
 
+let pageCounter = 0;
+
 /**
- * Record id: kind prefix, "-", epoch milliseconds in base 36 and up to four random base-36
- * characters. Ids are only ever compared for equality.
+ * A text no other call in this page returns: the epoch milliseconds in base 36, four random
+ * base-36 characters, then a counter that never repeats within the page, followed by one
+ * character giving the counter's length so that no two counters can be read alike. The
+ * random part keeps two pages (two devices) apart; the counter keeps the thousands of ids one
+ * posting or one import makes in one millisecond apart. Only lower-case letters and digits,
+ * as before, so older code reads it as any other id.
  */
+export function pageUnique(now: number = Date.now(), random: () => number = Math.random): string {
+  const chance = Math.floor(random() * 36 ** 4)
+    .toString(36)
+    .padStart(4, "0")
+    .slice(-4);
+  const count = (pageCounter++).toString(36);
+  return now.toString(36) + chance + count + count.length.toString(36);
+}
+
+/** Record id: kind prefix, "-" and a page-unique text. Ids are only compared for equality. */
 export function recordId(
   prefix: string,
   now: number = Date.now(),
   random: () => number = Math.random,
 ): string {
-  return prefix + "-" + now.toString(36) + random().toString(36).slice(2, 6);
+  return prefix + "-" + pageUnique(now, random);
 }
 
 /** Halves go up (towards positive infinity); applied at every accumulation step. */

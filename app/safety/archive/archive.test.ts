@@ -1,5 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { entryDeletion, saveEntryEdit } from "../../accounts/ledgerPostings";
+import { CARRIED_READ_ONLY } from "../../accounts/partyViews";
 import type { Entry, Party } from "../../accounts/records";
+import { runDeletion } from "../../core/activity/deletion";
 import { storeCheckMessages } from "../../core/health/sources";
 import { blobDel, blobGet, rawSet } from "../../core/store";
 import { partiesSet, readStored } from "../access";
@@ -206,6 +209,23 @@ describe("archive run and undo", () => {
     expect(await undoArchive(block!.id)).toBe(AT.undoDeleted);
     expect(partiesSet.get()).toBe(before);
     expect(archiveBlocks()).toHaveLength(1);
+  });
+});
+
+describe("carried-balance entries", () => {
+  it("cannot be edited or deleted, so the undo stays possible", async () => {
+    await seed();
+    expect(await runArchive(2021, { save: saved })).toMatch(/^تمت/);
+    const [block] = archiveBlocks();
+    const carried = allParties().find((p) => p.id === "c-1")!.e[0]!;
+    const before = partiesSet.get();
+    const edit = { d: carried.d, t: "تعديل", db: 1, cr: 0, qi: 0, qo: 0, p: 0 };
+    expect(saveEntryEdit("c-1", carried.id, edit as never)).toBe(CARRIED_READ_ONLY);
+    const c1 = allParties().find((p) => p.id === "c-1")!;
+    const outcome = await runDeletion(entryDeletion(c1, carried), "غلط في الرصيد");
+    expect(outcome).toEqual({ done: false, message: CARRIED_READ_ONLY });
+    expect(partiesSet.get()).toBe(before);
+    expect(await undoArchive(block!.id)).toMatch(/^اتعمل تراجع/);
   });
 });
 

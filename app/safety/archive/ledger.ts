@@ -1,10 +1,11 @@
 // Moving the oldest ledger year out of the parties into an archive text, leaving one carried
 // balance per party, and putting it back. Pure: the caller stores the results.
+import { CARRIED_ENTRY_PREFIX } from "../../accounts/partyViews";
 import type { Entry, Party } from "../../accounts/records";
 import type { Slots } from "../../accounts/parties";
 import { dayParts, latinDigits, readLedgerDate } from "../../core/values";
 
-export const CARRIED_PREFIX = "e-arch-";
+export const CARRIED_PREFIX = CARRIED_ENTRY_PREFIX;
 
 export const AT = {
   notYet: "لسه مفيش ٥ سنين بيانات، فمفيش سنة تستاهل الأرشفة دلوقتي.",

@@ -311,3 +311,35 @@ describe("what is captured", () => {
     expect(bin().map((e) => [e.kind, e.label])).toEqual([["party", "حساب: حسن (3 حركة)"]]);
   });
 });
+
+describe("a backup merge after a restore from the bin", () => {
+  it.each([
+    ["a file saved before the deletion", false],
+    ["a file saved after the deletion", true],
+  ])("keeps the restored customer and its entries: %s", async (_name, afterDeletion) => {
+    const { currentDocument } = await import("../backup");
+    const { mergeDocument } = await import("../restore");
+    const { setOf } = await import("../access");
+    const { DOC_KEYS } = await import("../keys");
+    // The merge writes every synchronised set, so each must have finished loading.
+    await Promise.all(DOC_KEYS.map((key) => (key.name ? setOf(key.name)?.whenReady : undefined)));
+    const fileNow = () => {
+      const doc = JSON.parse(currentDocument()) as Record<string, unknown>;
+      doc.arch = [];
+      return JSON.stringify(doc);
+    };
+    let file = fileNow();
+    expect((await runDeletion(partyDeletion(partyNow("c-1")!), "عميل مكرر")).done).toBe(true);
+    compareNow();
+    if (afterDeletion) file = fileNow();
+    expect(readStamps(syncSet.get()).tomb["c-1"]).toBeGreaterThan(0);
+    const filed = bin().find((e) => e.kind === "party")!;
+    expect(restoreEntry(filed.id)).toBe("");
+    expect(mergeDocument(file)).toEqual({ ok: true, removed: 0 });
+    expect(
+      partyNow("c-1")
+        ?.e.map((e) => e.id)
+        .sort(),
+    ).toEqual(["e-d1", "e-d2", "e-own"]);
+  });
+});

@@ -1,8 +1,11 @@
 // Random devices that edit, clear, delete and restore while apart, with clocks that disagree,
-// and synchronise through one shared file in random orders. After a final round every device
-// must hold the same books, every record must hold its latest edit, and only a record restored
-// after its deletion may come back.
+// and synchronise through one shared file in random orders. They also move stock while items
+// are edited elsewhere, merge backup files saved earlier, and import thousands of rows in one
+// millisecond. After a final round every device must hold the same books, every record must
+// hold its latest edit, ids must be unique, and only a record restored after its deletion may
+// come back.
 import { describe, it } from "vitest";
+import { recordId } from "../../core/values";
 import { type Snapshot, emptySnapshot } from "../syncReader";
 import { canonicalJson, contentKey, fullKey } from "./canonical";
 import { mergeSnapshots } from "./merge";
@@ -29,6 +32,16 @@ interface Party {
   readonly ph?: string;
   readonly e: readonly Entry[];
 }
+interface Move {
+  readonly id: string;
+  readonly qo: number;
+}
+interface Item {
+  readonly id: string;
+  readonly ts: number;
+  readonly sp: number;
+  readonly m: readonly Move[];
+}
 
 /** A small fast generator, so a failing run can be repeated from its seed. */
 function generator(seed: number) {
@@ -50,12 +63,20 @@ interface Device {
   /** Clock offset: some devices run slow, some fast. */
   readonly skew: number;
   /** What this device deleted, to restore later. */
-  bin: ({ party: Party } | { entry: Entry; from: string })[];
+  bin: (
+    | { party: Party }
+    | { entry: Entry; from: string }
+    | { item: Item }
+    | { move: Move; from: string }
+  )[];
 }
 
 /** What each record was given, by whom and when: the events the outcome is judged by. */
 interface Log {
   edits: Map<string, { stamp: number; value: string }[]>;
+  /** Per record, the stamps of the versions a deletion took from a device: those edits were
+   * deliberately overwritten by the deletion. */
+  killed: Map<string, Set<number>>;
   tombs: Map<string, number>;
   revs: Map<string, number>;
 }
@@ -67,6 +88,21 @@ function localOf(d: Device): Snapshot {
 
 const parties = (s: Snapshot) => s.customers as readonly Party[];
 
+/** Every record id of parties and items with their entries and moves. */
+function idsOf(s: Snapshot): Set<string> {
+  const ids = new Set<string>();
+  for (const p of parties(s)) {
+    ids.add(p.id);
+    for (const e of p.e) ids.add(e.id);
+  }
+  for (const i of items(s)) {
+    ids.add(i.id);
+    for (const m of i.m) ids.add(m.id);
+  }
+  return ids;
+}
+const items = (s: Snapshot) => s.inv as readonly Item[];
+
 /** The value a stamp key names in a snapshot: a party's own fields, an entry, a settings unit. */
 function unitOf(s: Snapshot, key: string): unknown {
   const set = s.set as Rec;
@@ -74,9 +110,14 @@ function unitOf(s: Snapshot, key: string): unknown {
   if (key === "set.ct") return ctOwn((set.ct ?? {}) as Rec);
   if (key.startsWith("set.")) return set[key.slice(4)];
   for (const p of parties(s)) {
-    if (p.id === key) return ownFields(p, "e");
+    if (p.id === key) return ownFields(p, ["e", "inc"]);
     const e = p.e.find((x) => x.id === key);
     if (e) return e;
+  }
+  for (const i of items(s)) {
+    if (i.id === key) return ownFields(i, ["m"]);
+    const m = i.m.find((x) => x.id === key);
+    if (m) return m;
   }
   return undefined;
 }
@@ -96,12 +137,12 @@ function record(log: Log, before: SyncMeta, after: SyncMeta, s: Snapshot) {
   }
 }
 
-function run(seed: number, devices: number, steps: number) {
+function run(seed: number, devices: number, steps: number, imports: boolean) {
   const rnd = generator(seed);
   let tick = 0;
   let counter = 0;
   const fresh = (prefix: string) => prefix + "-" + seed + "-" + counter++;
-  const log: Log = { edits: new Map(), tombs: new Map(), revs: new Map() };
+  const log: Log = { edits: new Map(), killed: new Map(), tombs: new Map(), revs: new Map() };
   // Entries never move between parties here: the party an entry was added to holds it.
   const parentOf = new Map<string, string>();
   const all: Device[] = [];
@@ -116,12 +157,15 @@ function run(seed: number, devices: number, steps: number) {
   }
   const now = (d: Device) => Math.floor(tick / 3) * 10 + 100_000 + d.skew;
   let file: Snapshot | null = null;
+  /** Backup files saved along the way, merged later into any device. */
+  const backups: Snapshot[] = [];
 
   const change = (d: Device, next: Partial<Snapshot>) => {
     const after = { ...d.sets, ...next };
     const changes: MemberChange[] = [];
     if (next.customers)
       changes.push({ member: "customers", before: d.sets.customers, after: next.customers });
+    if (next.inv) changes.push({ member: "inv", before: d.sets.inv, after: next.inv });
     if (next.set) changes.push({ member: "set", before: d.sets.set, after: next.set });
     const meta = trackChanges(d.meta, changes, now(d)) ?? d.meta;
     record(log, d.meta, meta, after);
@@ -130,10 +174,20 @@ function run(seed: number, devices: number, steps: number) {
   };
   const mapParty = (d: Device, id: string, f: (p: Party) => Party) =>
     change(d, { customers: parties(d.sets).map((p) => (p.id === id ? f(p) : p)) });
+  const mapItem = (d: Device, id: string, f: (i: Item) => Item) =>
+    change(d, { inv: items(d.sets).map((i) => (i.id === id ? f(i) : i)) });
 
-  const sync = (d: Device) => {
-    const local = localOf(d);
-    const merged = file ? mergeSnapshots(local, file) : local;
+  /** Writes a merge as the application does: the merged sets with the merged stamps. */
+  const applyMerge = (d: Device, local: Snapshot, merged: Snapshot) => {
+    const kept = idsOf(merged);
+    for (const id of idsOf(local)) {
+      if (kept.has(id)) continue;
+      const held = d.meta.stamps[id];
+      if (held === undefined) continue;
+      const set = log.killed.get(id) ?? new Set<number>();
+      set.add(held);
+      log.killed.set(id, set);
+    }
     const changed =
       contentKey(merged) !== contentKey(local) ||
       Object.keys(merged.tomb).length !== Object.keys(local.tomb).length;
@@ -141,9 +195,66 @@ function run(seed: number, devices: number, steps: number) {
       d.sets = { ...d.sets, ...merged };
       d.meta = appliedMeta(d.meta, merged, true, now(d));
     } else d.meta = appliedMeta(d.meta, merged, false, now(d));
+    return changed;
+  };
+
+  const sync = (d: Device) => {
+    const local = localOf(d);
+    const merged = file ? mergeSnapshots(local, file) : local;
+    const changed = applyMerge(d, local, merged);
     if (!file || fullKey(merged) !== fullKey(file)) {
       file = { ...merged, mod: changed ? d.meta.mod : Math.max(local.mod, file?.mod ?? 0) };
     }
+  };
+
+  /** Stock: items edited on one device while another moves their stock. */
+  const stock = (d: Device) => {
+    const is = items(d.sets);
+    const i = is.length ? rnd.pick(is) : undefined;
+    const m = i && i.m.length ? rnd.pick(i.m) : undefined;
+    const kind = rnd.int(7);
+    if (kind === 0 || !i) {
+      change(d, { inv: [...is, { id: fresh("i"), ts: now(d), sp: rnd.int(20), m: [] }] });
+    } else if (kind === 1) mapItem(d, i.id, (x) => ({ ...x, ts: now(d), sp: rnd.int(20) }));
+    else if (kind === 2 || kind === 3 || !m) {
+      // A sale: the move appended, the item's bookkeeping time rewritten.
+      const id = fresh("m");
+      parentOf.set(id, i.id);
+      mapItem(d, i.id, (x) => ({ ...x, ts: now(d), m: [...x.m, { id, qo: 1 + rnd.int(5) }] }));
+    } else if (kind === 4) {
+      d.bin.push({ move: m, from: i.id });
+      mapItem(d, i.id, (x) => ({ ...x, ts: now(d), m: x.m.filter((y) => y.id !== m.id) }));
+    } else if (kind === 5 && rnd.int(3) === 0) {
+      d.bin.push({ item: i });
+      change(d, { inv: is.filter((x) => x.id !== i.id) });
+    } else {
+      mapItem(d, i.id, (x) => ({
+        ...x,
+        ts: now(d),
+        m: x.m.map((y) => (y.id === m.id ? { ...y, qo: 1 + rnd.int(5) } : y)),
+      }));
+    }
+  };
+
+  /** An import: two thousand rows into one party, all made in the same millisecond. */
+  const importRows = (d: Device, p: Party) => {
+    const at = now(d);
+    const rows = Array.from({ length: 2000 }, (_, n) => {
+      const id = recordId("e", at);
+      parentOf.set(id, p.id);
+      return { id, db: n % 7, t: "x" };
+    });
+    mapParty(d, p.id, (x) => ({ ...x, e: [...x.e, ...rows] }));
+  };
+
+  /** A backup file saved now, or an earlier one merged into this device. */
+  const backup = (d: Device) => {
+    if (!backups.length || rnd.int(2) === 0) {
+      backups.push(localOf(d));
+      return;
+    }
+    const local = localOf(d);
+    applyMerge(d, local, mergeSnapshots(local, rnd.pick(backups)));
   };
 
   const act = (d: Device) => {
@@ -180,11 +291,20 @@ function run(seed: number, devices: number, steps: number) {
       change(d, { customers: ps.filter((x) => x.id !== p.id) });
     } else if (kind === 10 && d.bin.length) {
       const item = d.bin.splice(rnd.int(d.bin.length), 1)[0]!;
+      const is = items(d.sets);
       if ("party" in item) {
         if (!ps.some((x) => x.id === item.party.id)) change(d, { customers: [...ps, item.party] });
-      } else if (ps.some((x) => x.id === item.from)) {
-        mapParty(d, item.from, (x) =>
-          x.e.some((y) => y.id === item.entry.id) ? x : { ...x, e: [...x.e, item.entry] },
+      } else if ("entry" in item) {
+        if (ps.some((x) => x.id === item.from)) {
+          mapParty(d, item.from, (x) =>
+            x.e.some((y) => y.id === item.entry.id) ? x : { ...x, e: [...x.e, item.entry] },
+          );
+        }
+      } else if ("item" in item) {
+        if (!is.some((x) => x.id === item.item.id)) change(d, { inv: [...is, item.item] });
+      } else if (is.some((x) => x.id === item.from)) {
+        mapItem(d, item.from, (x) =>
+          x.m.some((y) => y.id === item.move.id) ? x : { ...x, m: [...x.m, item.move] },
         );
       }
     } else {
@@ -199,10 +319,18 @@ function run(seed: number, devices: number, steps: number) {
     }
   };
 
+  // Some runs import thousands of rows in one millisecond, once.
+  let importAt = imports ? rnd.int(steps) : -1;
   for (let i = 0; i < steps; i++) {
     tick += 1;
     const d = rnd.pick(all);
-    if (rnd.int(4) === 0) sync(d);
+    const r = rnd.int(12);
+    if (i >= importAt && importAt >= 0 && parties(d.sets).length) {
+      importRows(d, rnd.pick(parties(d.sets)));
+      importAt = -1;
+    } else if (r < 3) sync(d);
+    else if (r < 6) stock(d);
+    else if (r === 6) backup(d);
     else act(d);
   }
   for (let round = 0; round < 2; round++) for (const d of all) sync(d);
@@ -219,15 +347,25 @@ function run(seed: number, devices: number, steps: number) {
     return t === undefined || (log.revs.get(id) ?? 0) > t;
   };
   const present = new Set<string>();
+  let records = 0;
   for (const p of parties(final)) {
     present.add(p.id);
     for (const e of p.e) present.add(e.id);
+    records += 1 + p.e.length;
   }
+  for (const i of items(final)) {
+    present.add(i.id);
+    for (const m of i.m) present.add(m.id);
+    records += 1 + i.m.length;
+  }
+  same(present.size, records, "number of distinct ids");
   for (const [key, edits] of log.edits) {
     if (key.startsWith("set.")) continue;
     const parent = parentOf.get(key);
     if (present.has(key)) {
-      same(canonicalJson(unitOf(final, key)), latest(edits), "value of " + key);
+      const killed = log.killed.get(key);
+      const standing = edits.filter((e) => !killed?.has(e.stamp));
+      same(canonicalJson(unitOf(final, key)), latest(standing), "value of " + key);
     }
     // An entry added elsewhere to a party while it was deleted goes with the party; restoring
     // the party brings back what was deleted, not that entry.
@@ -260,16 +398,20 @@ function latest(edits: readonly { stamp: number; value: string }[]): string {
 }
 
 describe("devices that synchronise in random orders", () => {
-  it("converge with no lost edit and no deleted record back unless restored", () => {
-    const base = Number(process.env.KV_SYNC_SEED ?? 1);
-    for (let seed = base; seed < base + 1000; seed++) {
-      try {
-        run(seed, 2 + (seed % 2), 40);
-      } catch (error) {
-        throw new Error("seed " + seed + " (KV_SYNC_SEED=" + seed + "): " + String(error), {
-          cause: error,
-        });
+  it(
+    "converge with no lost edit and no deleted record back unless restored",
+    { timeout: 180_000 },
+    () => {
+      const base = Number(process.env.KV_SYNC_SEED ?? 1);
+      for (let seed = base; seed < base + 1000; seed++) {
+        try {
+          run(seed, 2 + (seed % 2), 50, seed % 20 === 0);
+        } catch (error) {
+          throw new Error("seed " + seed + " (KV_SYNC_SEED=" + seed + "): " + String(error), {
+            cause: error,
+          });
+        }
       }
-    }
-  });
+    },
+  );
 });

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { type Snapshot, emptySnapshot } from "../syncReader";
+import { type Snapshot, emptySnapshot, readSnapshot } from "../syncReader";
 import { contentKey, fullKey } from "./canonical";
 import { mergeSnapshots } from "./merge";
+import { type MemberChange, readMeta, trackChanges } from "./stamps";
 
 type Rec = Record<string, unknown>;
 
@@ -187,4 +188,106 @@ describe("the other sets", () => {
       { id: "a-2", t: 2 },
     ]);
   });
+});
+
+/** Two devices that share a start, each making its own postings, then merging. */
+function devices(start: Partial<Record<keyof Snapshot, unknown>>) {
+  const base = snap({ ...start, stamps: {}, mod: 1 });
+  const device = () => {
+    let sets: Snapshot = base;
+    let meta = readMeta({ mod: 1 });
+    return {
+      post(member: MemberChange["member"], after: unknown, now: number) {
+        const before = member === "set" ? sets.set : sets[member];
+        meta = trackChanges(meta, [{ member, before, after }], now) ?? meta;
+        sets = { ...sets, [member]: after };
+      },
+      get sets() {
+        return sets;
+      },
+      snapshot: (): Snapshot => ({ ...sets, ...meta }),
+    };
+  };
+  return { a: device(), b: device() };
+}
+
+describe("concurrent changes of one record's parts", () => {
+  it("an item's price edited on one device while the other sells it: both survive", () => {
+    const item = { id: "i-1", ts: 1, name: "X", unit: "", sp: 10, m: [] };
+    const { a, b } = devices({ inv: [item] });
+    a.post("inv", [{ ...item, ts: 100, sp: 12 }], 100);
+    const sale = { id: "m-1", ts: 200, d: "1/1/2026", t: "بيع", qi: 0, qo: 1 };
+    b.post("inv", [{ ...item, ts: 200, m: [sale] }], 200);
+    const m = both(a.snapshot(), b.snapshot());
+    expect(m.inv).toEqual([expect.objectContaining({ sp: 12, m: [sale] })]);
+  });
+
+  it("incidents of a party added on both devices are both kept; a deleted one stays deleted", () => {
+    const inc = (id: string) => ({ id, k: "late", d: "1/1/2026" });
+    const p = party("c-1", { inc: [inc("n-0")] });
+    const { a, b } = devices({ customers: [p] });
+    a.post("customers", [{ ...p, inc: [inc("n-0"), inc("n-a")] }], 100);
+    b.post("customers", [{ ...p, warn: "x", inc: [inc("n-b")] }], 200);
+    const m = both(a.snapshot(), b.snapshot());
+    expect(m.customers).toEqual([{ ...p, warn: "x", inc: [inc("n-a"), inc("n-b")] }]);
+  });
+
+  it("exchange rates are records of their own: an edit and a deletion both hold", () => {
+    const r1 = { d: "1/1/2026", EGP: 50, KWD: 0.3 };
+    const r2 = { d: "2/1/2026", EGP: 51, KWD: 0.3 };
+    const { a, b } = devices({ rates: [r1, r2] });
+    a.post("rates", [{ ...r1, EGP: 49 }], 100);
+    b.post("rates", [r1], 200);
+    b.post("customers", [party("c-9")], 300);
+    const m = both(a.snapshot(), b.snapshot());
+    expect(m.rates).toEqual([{ ...r1, EGP: 49 }]);
+  });
+
+  it("currencies added to the settings on both devices are both kept", () => {
+    const { a, b } = devices({ set: { cur: { SAR: { n: "ريال" } } } });
+    a.post("set", { ...(a.sets.set as Rec), cur: { SAR: { n: "ريال" }, AED: { n: "درهم" } } }, 100);
+    b.post("set", { ...(b.sets.set as Rec), cur: { SAR: { n: "ريال" }, TRY: { n: "ليرة" } } }, 200);
+    const m = both(a.snapshot(), b.snapshot());
+    expect((m.set as Rec).cur).toEqual({
+      SAR: { n: "ريال" },
+      AED: { n: "درهم" },
+      TRY: { n: "ليرة" },
+    });
+  });
+});
+
+describe("ids", () => {
+  it("keeps two records of one side that share an id, on both devices", () => {
+    const twins = [entry("e-1", { db: 10 }), entry("e-1", { db: 20 })];
+    const a = snap({ customers: [party("c-1", {}, twins)], mod: 5 });
+    const b = snap({ customers: [party("c-1", {}, [entry("e-1", { db: 10 })])], mod: 9 });
+    const m = both(a, b);
+    expect((m.customers[0] as { e: unknown[] }).e).toHaveLength(2);
+    expect(both(m, m).customers).toEqual(m.customers);
+  });
+
+  it.each(["constructor", "__proto__", "toString", "hasOwnProperty"])(
+    "reads %s as an id like any other",
+    (id) => {
+      const file = JSON.parse(
+        JSON.stringify({ customers: [], docs: [], tomb: {}, stamps: {}, mod: 1 }),
+      ) as Rec;
+      const a = snap({ docs: [{ id, n: 1 }], mod: 5 });
+      const b = readSnapshot(JSON.stringify(file));
+      if (!b.ok) throw new Error("unread");
+      expect(both(a, b.snapshot).docs).toEqual([{ id, n: 1 }]);
+      const deleted = readSnapshot(`{"customers":[],"tomb":{"${id}":9},"stamps":{},"mod":9}`);
+      if (!deleted.ok) throw new Error("unread");
+      const m = both(a, deleted.snapshot);
+      expect(m.docs).toEqual([]);
+      expect(Object.hasOwn(m.tomb, id)).toBe(true);
+      expect(JSON.parse(JSON.stringify(m.tomb))).toEqual(JSON.parse(`{"${id}":9}`));
+      const local = trackChanges(
+        readMeta({ mod: 1 }),
+        [{ member: "docs", before: [{ id }], after: [] }],
+        50,
+      )!;
+      expect(Object.hasOwn(local.tomb, id)).toBe(true);
+    },
+  );
 });

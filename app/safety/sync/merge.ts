@@ -8,7 +8,9 @@ import { type Snapshot, SYNC_SETS, byTime } from "../syncReader";
 import { canonicalJson } from "./canonical";
 import {
   INNER,
+  type InnerName,
   SETTINGS_LISTS,
+  SETTINGS_MAPS,
   type TimeMap,
   ctEntry,
   ctKey,
@@ -19,7 +21,11 @@ import {
   laterTimes,
   listOf,
   ownFields,
+  putOwn,
+  rateKey,
   settingsKey,
+  settingsMapKey,
+  timeOf,
 } from "./stamps";
 
 type Rec = Record<string, unknown>;
@@ -39,13 +45,23 @@ interface Rules {
  * the larger canonical text, so both devices decide alike. Units neither side ever stamped
  * (data from before stamps existed) go to the side that changed its data last.
  */
-function localWins(rules: Rules, key: string, local: unknown, other: unknown): boolean {
+function localWins(
+  rules: Rules,
+  key: string,
+  local: unknown,
+  other: unknown,
+  /** What decides a tie of equal contents, so both devices keep the same bookkeeping fields. */
+  tie?: readonly [unknown, unknown],
+): boolean {
   if (local === other) return true;
-  const l = rules.legacy ? 0 : (rules.local[key] ?? 0);
-  const o = rules.legacy ? 0 : (rules.other[key] ?? 0);
+  const l = rules.legacy ? 0 : (timeOf(rules.local, key) ?? 0);
+  const o = rules.legacy ? 0 : (timeOf(rules.other, key) ?? 0);
   if (l !== o) return l > o;
   if (l === 0 && rules.localLater !== null) return rules.localLater;
-  return canonicalJson(local) >= canonicalJson(other);
+  const mine = canonicalJson(local);
+  const theirs = canonicalJson(other);
+  if (mine === theirs && tie) return canonicalJson(tie[0]) >= canonicalJson(tie[1]);
+  return mine >= theirs;
 }
 
 function sameList(a: readonly unknown[], b: readonly unknown[]): boolean {
@@ -53,90 +69,149 @@ function sameList(a: readonly unknown[], b: readonly unknown[]): boolean {
 }
 
 /**
- * Records by id: the local list with the last occurrence of each id at its first position,
- * then the other side's records resolved against it or appended; deleted records dropped. The
- * local list itself is returned when nothing differs.
+ * The place of each record of one side: its id, and for the second and later records of that
+ * side with the same id (old data from before ids were unique) the id with its occurrence, so
+ * that two records sharing an id are both kept and meet their counterparts on the other side.
+ */
+function placesOf(list: readonly unknown[]): (string | undefined)[] {
+  const seen = new Map<string, number>();
+  return list.map((record) => {
+    const id = idOf(record);
+    if (id === undefined) return undefined;
+    const n = seen.get(id) ?? 0;
+    seen.set(id, n + 1);
+    return n === 0 ? id : id + "\u0000" + n;
+  });
+}
+
+/**
+ * Records by id: the local list in its order, then the other side's records resolved against
+ * it or appended; deleted records dropped. The local list itself is returned when nothing
+ * differs.
  */
 function mergeList(
   local: readonly unknown[],
   other: readonly unknown[],
-  inner: "e" | "m" | undefined,
+  inner: readonly InnerName[] | undefined,
   rules: Rules,
 ): readonly unknown[] {
   const order: unknown[] = [];
   const at = new Map<string, number>();
   const loose = new Set<string>();
-  for (const record of local) {
-    const id = idOf(record);
-    if (id === undefined) {
+  const localPlaces = placesOf(local);
+  local.forEach((record, n) => {
+    const place = localPlaces[n];
+    if (place === undefined) {
       loose.add(canonicalJson(record));
       order.push(record);
-    } else if (!rules.dead(id)) {
-      const i = at.get(id);
-      if (i === undefined) {
-        at.set(id, order.length);
-        order.push(record);
-      } else order[i] = record;
+    } else if (!rules.dead(idOf(record)!)) {
+      at.set(place, order.length);
+      order.push(record);
     }
-  }
-  for (const record of other) {
-    const id = idOf(record);
-    if (id === undefined) {
+  });
+  const otherPlaces = placesOf(other);
+  other.forEach((record, n) => {
+    const place = otherPlaces[n];
+    if (place === undefined) {
       // Records without an id cannot be told apart: the same one on both sides is kept once.
       const text = canonicalJson(record);
       if (!loose.has(text)) order.push(record);
       loose.add(text);
-      continue;
+      return;
     }
-    if (rules.dead(id)) continue;
-    const i = at.get(id);
+    const id = idOf(record)!;
+    if (rules.dead(id)) return;
+    const i = at.get(place);
     if (i === undefined) {
-      at.set(id, order.length);
+      at.set(place, order.length);
       order.push(record);
     } else order[i] = resolve(order[i], record, id, inner, rules);
-  }
+  });
   const merged = inner ? order.map((record) => withoutDeadInner(record, inner, rules)) : order;
   return sameList(merged, local) ? local : merged;
 }
 
-/** A record on both sides: the own fields of the later side, the inner list merged by id. */
+/** A record on both sides: the own fields of the later side, each inner list merged by id. */
 function resolve(
   local: unknown,
   other: unknown,
   id: string,
-  inner: "e" | "m" | undefined,
+  inner: readonly InnerName[] | undefined,
   rules: Rules,
 ) {
   if (!inner || !isObject(local) || !isObject(other)) {
     return localWins(rules, id, local, other) ? local : other;
   }
-  const winner = localWins(rules, id, ownFields(local, inner), ownFields(other, inner))
+  const tie = [withoutLists(local, inner), withoutLists(other, inner)] as const;
+  const winner = localWins(rules, id, ownFields(local, inner), ownFields(other, inner), tie)
     ? local
     : other;
-  const list = mergeList(listOf(local[inner]), listOf(other[inner]), undefined, rules);
-  return sameList(list, listOf(winner[inner])) ? winner : { ...winner, [inner]: list };
+  let out: Rec = winner;
+  for (const name of inner) {
+    if (!(name in local) && !(name in other)) continue;
+    const list = mergeList(listOf(local[name]), listOf(other[name]), undefined, rules);
+    if (!sameList(list, listOf(out[name]))) out = { ...out, [name]: list };
+  }
+  return out;
 }
 
-function withoutDeadInner(record: unknown, inner: "e" | "m", rules: Rules): unknown {
-  if (!isObject(record) || !Array.isArray(record[inner])) return record;
-  const list = record[inner] as readonly unknown[];
-  if (!list.some((r) => rules.dead(idOf(r) ?? ""))) return record;
-  return { ...record, [inner]: list.filter((r) => !rules.dead(idOf(r) ?? "")) };
+/** A record without its inner lists, its bookkeeping fields kept. */
+function withoutLists(record: Rec, inner: readonly InnerName[]): Rec {
+  const out: Rec = { ...record };
+  for (const name of inner) delete out[name];
+  return out;
 }
 
-/** One exchange-rate record per date, from the side that changed its data last. */
+function withoutDeadInner(record: unknown, inner: readonly InnerName[], rules: Rules): unknown {
+  if (!isObject(record)) return record;
+  let out = record;
+  for (const name of inner) {
+    if (!Array.isArray(record[name])) continue;
+    const list = record[name] as readonly unknown[];
+    if (!list.some((r) => rules.dead(idOf(r) ?? ""))) continue;
+    out = { ...out, [name]: list.filter((r) => !rules.dead(idOf(r) ?? "")) };
+  }
+  return out;
+}
+
+/**
+ * One exchange-rate record per date, each date a record of its own: the later edit of a date
+ * wins, and a deleted date stays deleted unless it was entered again after the deletion.
+ */
 function mergeRates(local: readonly unknown[], other: readonly unknown[], rules: Rules): unknown[] {
-  const dateOf = (r: unknown) => (isObject(r) ? r.d : undefined);
-  const byDate = new Map<unknown, unknown>();
-  for (const record of local) byDate.set(dateOf(record), record);
+  const byDate = new Map<string, unknown>();
+  for (const record of local) {
+    const key = rateKey(isObject(record) ? record.d : undefined);
+    if (!rules.dead(key)) byDate.set(key, record);
+  }
   for (const record of other) {
-    const date = dateOf(record);
-    const mine = byDate.get(date);
-    if (mine === undefined || !localWins({ ...rules, local: {}, other: {} }, "", mine, record)) {
-      byDate.set(date, record);
-    }
+    const key = rateKey(isObject(record) ? record.d : undefined);
+    if (rules.dead(key)) continue;
+    const mine = byDate.get(key);
+    if (mine === undefined || !localWins(rules, key, mine, record)) byDate.set(key, record);
   }
   return [...byDate.values()];
+}
+
+/** A settings map member by member: each currency's entry alone. */
+function mergeMap(member: string, l: unknown, o: unknown, rules: Rules): Rec | undefined {
+  if (!isObject(l) && !isObject(o)) return undefined;
+  const ml = isObject(l) ? l : {};
+  const mo = isObject(o) ? o : {};
+  const out: Rec = {};
+  for (const key of new Set([...Object.keys(ml), ...Object.keys(mo)])) {
+    const mine = Object.hasOwn(ml, key) ? ml[key] : undefined;
+    const theirs = Object.hasOwn(mo, key) ? mo[key] : undefined;
+    const value = localWins(rules, settingsMapKey(member, key), mine, theirs) ? mine : theirs;
+    if (value !== undefined)
+      Object.defineProperty(out, key, {
+        value,
+        enumerable: true,
+        writable: true,
+        configurable: true,
+      });
+  }
+  return out;
 }
 
 /** Settings member by member; a party's collection terms and each warehouse or branch alone. */
@@ -151,6 +226,8 @@ function mergeSettings(local: unknown, other: unknown, rules: Rules): unknown {
         l[key] === undefined && o[key] === undefined
           ? undefined
           : mergeList(listOf(l[key]), listOf(o[key]), undefined, rules);
+    } else if ((SETTINGS_MAPS as readonly string[]).includes(key)) {
+      value = mergeMap(key, l[key], o[key], rules);
     } else if (key === "ct" && (isObject(l.ct) || isObject(o.ct))) {
       value = mergeTerms(isObject(l.ct) ? l.ct : {}, isObject(o.ct) ? o.ct : {}, rules);
     } else {
@@ -169,7 +246,7 @@ function mergeTerms(l: Rec, o: Rec, rules: Rules): Rec {
     const mine = ctEntry(l, id);
     const theirs = ctEntry(o, id);
     const entry = localWins(rules, ctKey(id), mine, theirs) ? mine : theirs;
-    for (const [map, value] of Object.entries(entry)) maps[map]![id] = value;
+    for (const [map, value] of Object.entries(entry)) putOwn(maps[map]!, id, value);
   }
   return { ...out, ...maps };
 }
@@ -183,7 +260,10 @@ function mergeTerms(l: Rec, o: Rec, rules: Rules): Rec {
 export function mergeSnapshots(local: Snapshot, other: Snapshot): Snapshot {
   const tomb = laterTimes(local.tomb, other.tomb);
   const rev = laterTimes(local.rev ?? {}, other.rev ?? {});
-  const dead = (id: string) => tomb[id] !== undefined && !((rev[id] ?? 0) > tomb[id]!);
+  const dead = (id: string) => {
+    const at = timeOf(tomb, id);
+    return at !== undefined && !((timeOf(rev, id) ?? 0) > at);
+  };
   const rules: Rules = {
     local: local.stamps ?? {},
     other: other.stamps ?? {},
@@ -208,7 +288,7 @@ export function mergeSnapshots(local: Snapshot, other: Snapshot): Snapshot {
     else sets[name] = mergeList(l, o, INNER[name], rules);
   }
   const stamps = laterTimes(local.stamps ?? {}, other.stamps ?? {});
-  for (const id in stamps) if (dead(id)) delete stamps[id];
+  for (const id of Object.keys(stamps)) if (dead(id)) delete stamps[id];
   return {
     ...(sets as unknown as Snapshot),
     tomb,

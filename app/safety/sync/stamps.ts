@@ -23,17 +23,54 @@ export function listOf(value: unknown): readonly unknown[] {
   return Array.isArray(value) ? value : [];
 }
 
-/** The inner list of the sets whose records hold records of their own. */
-export const INNER: Partial<Record<SyncSetName, "e" | "m">> = {
-  customers: "e",
-  inv: "m",
-  cash: "e",
+// Ids index these maps: only the map's own members count, so an id such as "constructor" or
+// "__proto__" is an id like any other and never reads or writes the prototype.
+
+/** The time a map holds for an id, from its own members only. */
+export function timeOf(map: TimeMap, id: string): number | undefined {
+  return Object.hasOwn(map, id) ? map[id] : undefined;
+}
+
+/** Sets a member by its own name, also one such as "__proto__". */
+export function putOwn(target: Record<string, unknown>, key: string, value: unknown): void {
+  Object.defineProperty(target, key, {
+    value,
+    enumerable: true,
+    writable: true,
+    configurable: true,
+  });
+}
+
+/** A writable copy of a time map without a prototype. */
+export function timeCopy(map: TimeMap = {}): Record<string, number> {
+  const out = Object.create(null) as Record<string, number>;
+  for (const id of Object.keys(map)) out[id] = map[id]!;
+  return out;
+}
+
+/** The lists of records inside a record of these sets: entries, moves, a party's incidents. */
+export type InnerName = "e" | "m" | "inc";
+export const INNER: Partial<Record<SyncSetName, readonly InnerName[]>> = {
+  customers: ["e", "inc"],
+  inv: ["m"],
+  cash: ["e"],
 };
 
-/** Sets whose records carry stamps; the activity log and rates merge by their own rules. */
-export const STAMPED: readonly SyncSetName[] = SYNC_SETS.filter(
-  (n) => n !== "act" && n !== "rates",
-);
+/** Sets whose records carry stamps; the activity log merges by its own rule. */
+export const STAMPED: readonly SyncSetName[] = SYNC_SETS.filter((n) => n !== "act");
+
+/**
+ * Fields a record with inner records rewrites with every inner change (an item's `ts` with
+ * every stock move): they are no edit of the record's own fields, so a move elsewhere never
+ * outranks an edit of the item.
+ */
+const BOOKKEEPING = ["ts"] as const;
+
+/** Stamp and tombstone key of the exchange-rate record of a date; rates have no id. */
+export const rateKey = (date: unknown) => "rate:" + (typeof date === "string" ? date : "");
+
+/** Settings members that are maps: each of their members is merged alone. */
+export const SETTINGS_MAPS = ["cur"] as const;
 
 /** Lists with ids inside the settings record: warehouses and branches. */
 export const SETTINGS_LISTS = ["wh", "br"] as const;
@@ -42,11 +79,15 @@ export const SETTINGS_LISTS = ["wh", "br"] as const;
 export const settingsKey = (member: string) => "set." + member;
 export const ctKey = (partyId: string) => "set.ct." + partyId;
 
-/** A record without its inner list: what its own stamp covers. */
-export function ownFields(record: unknown, inner: "e" | "m" | undefined): unknown {
-  if (!inner || !isObject(record) || !(inner in record)) return record;
+/** A record without its inner lists and bookkeeping fields: what its own stamp covers. */
+export function ownFields(
+  record: unknown,
+  inner: InnerName | readonly InnerName[] | undefined,
+): unknown {
+  if (!inner || !isObject(record)) return record;
+  const names: readonly string[] = typeof inner === "string" ? [inner] : inner;
   const own: Rec = { ...record };
-  delete own[inner];
+  for (const name of [...names, ...BOOKKEEPING]) delete own[name];
   return own;
 }
 
@@ -64,7 +105,7 @@ export interface SyncMeta extends SyncStampsRecord {
 
 function largest(map: TimeMap, from: number): number {
   let hi = from;
-  for (const id in map) if (map[id]! > hi) hi = map[id]!;
+  for (const id of Object.keys(map)) if (map[id]! > hi) hi = map[id]!;
   return hi;
 }
 
@@ -119,6 +160,8 @@ interface Found {
 }
 
 function byId(list: readonly unknown[]): Map<string, unknown> {
+  // Two records of one list sharing an id (old data) are tracked as one; the health check
+  // gives the later one an id of its own.
   const map = new Map<string, unknown>();
   for (const record of list) {
     const id = idOf(record);
@@ -127,8 +170,13 @@ function byId(list: readonly unknown[]): Map<string, unknown> {
   return map;
 }
 
-/** A list of records with ids, each with an optional inner list of records. */
-function diffList(before: unknown, after: unknown, inner: "e" | "m" | undefined, found: Found) {
+/** A list of records with ids, each with optional inner lists of records. */
+function diffList(
+  before: unknown,
+  after: unknown,
+  inner: readonly InnerName[] | undefined,
+  found: Found,
+) {
   const was = byId(listOf(before));
   const now = byId(listOf(after));
   for (const [id, record] of now) {
@@ -141,22 +189,47 @@ function diffList(before: unknown, after: unknown, inner: "e" | "m" | undefined,
     if (old === undefined || !same(ownFields(old, inner), ownFields(record, inner))) {
       found.changed.add(id);
     }
-    if (inner)
+    for (const name of inner ?? []) {
       diffList(
-        old === undefined ? [] : (old as Rec)[inner],
-        (record as Rec)[inner],
+        old === undefined ? [] : (old as Rec)[name],
+        (record as Rec)[name],
         undefined,
         found,
       );
+    }
   }
   for (const [id, record] of was) {
     if (now.get(id) === record) continue;
     if (!now.has(id)) found.left.add(id);
-    if (inner && !now.has(id)) {
-      for (const id2 of byId(listOf((record as Rec)[inner])).keys()) found.left.add(id2);
+    if (!now.has(id)) {
+      for (const name of inner ?? []) {
+        for (const id2 of byId(listOf((record as Rec)[name])).keys()) found.left.add(id2);
+      }
     }
   }
 }
+
+/** Exchange-rate records by date: each date is a record of its own. */
+function diffRates(before: unknown, after: unknown, found: Found) {
+  const byDate = (list: unknown) => {
+    const map = new Map<string, unknown>();
+    for (const r of listOf(list)) if (isObject(r)) map.set(rateKey(r.d), r);
+    return map;
+  };
+  const was = byDate(before);
+  const now = byDate(after);
+  for (const [key, record] of now) {
+    found.present.add(key);
+    const old = was.get(key);
+    if (old === record) continue;
+    if (old === undefined) found.arrived.add(key);
+    if (old === undefined || !same(old, record)) found.changed.add(key);
+  }
+  for (const key of was.keys()) if (!now.has(key)) found.left.add(key);
+}
+
+/** Stamp key of one member of a settings map. */
+export const settingsMapKey = (member: string, key: string) => settingsKey(member + "." + key);
 
 /** Maps of the collection terms keyed by party (terms, dates, exclusions, snoozes). */
 function partyMaps(ct: Rec): string[] {
@@ -193,6 +266,15 @@ function diffSettings(before: unknown, after: unknown, found: Found) {
   for (const key of new Set([...Object.keys(b), ...Object.keys(a)])) {
     if ((SETTINGS_LISTS as readonly string[]).includes(key)) {
       diffList(b[key], a[key], undefined, found);
+    } else if ((SETTINGS_MAPS as readonly string[]).includes(key)) {
+      const mb = isObject(b[key]) ? b[key] : {};
+      const ma = isObject(a[key]) ? a[key] : {};
+      if (mb === ma) continue;
+      for (const k of new Set([...Object.keys(mb), ...Object.keys(ma)])) {
+        const was = Object.hasOwn(mb, k) ? mb[k] : undefined;
+        const now = Object.hasOwn(ma, k) ? ma[k] : undefined;
+        if (!same(was, now)) found.changed.add(settingsMapKey(key, k));
+      }
     } else if (key === "ct") {
       const cb = isObject(b.ct) ? b.ct : {};
       const ca = isObject(a.ct) ? a.ct : {};
@@ -226,17 +308,18 @@ export function trackChanges(
   for (const change of changes) {
     if (change.before === change.after) continue;
     if (change.member === "set") diffSettings(change.before, change.after, found);
+    else if (change.member === "rates") diffRates(change.before, change.after, found);
     else if (STAMPED.includes(change.member)) {
       diffList(change.before, change.after, INNER[change.member], found);
     }
   }
   const gone = [...found.left].filter((id) => !found.present.has(id));
-  const back = [...found.arrived].filter((id) => meta.tomb[id] !== undefined);
+  const back = [...found.arrived].filter((id) => Object.hasOwn(meta.tomb, id));
   if (found.changed.size === 0 && gone.length === 0 && back.length === 0) return null;
   const at = nextStamp(meta, now);
-  const stamps: Record<string, number> = { ...meta.stamps };
-  const tomb: Record<string, number> = { ...meta.tomb };
-  const rev: Record<string, number> = { ...meta.rev };
+  const stamps = timeCopy(meta.stamps);
+  const tomb = timeCopy(meta.tomb);
+  const rev = timeCopy(meta.rev);
   for (const key of found.changed) stamps[key] = at;
   for (const id of gone) {
     tomb[id] = at;
@@ -248,8 +331,8 @@ export function trackChanges(
 
 /** The later time of each id. */
 export function laterTimes(a: TimeMap, b: TimeMap): Record<string, number> {
-  const out: Record<string, number> = { ...a };
-  for (const id in b) if (!(out[id]! >= b[id]!)) out[id] = b[id]!;
+  const out = timeCopy(a);
+  for (const id of Object.keys(b)) if (!(timeOf(out, id)! >= b[id]!)) out[id] = b[id]!;
   return out;
 }
 

@@ -35,8 +35,8 @@ import { INCIDENT_GONE_TEXT, deletedIncidentTexts, withoutIncident } from "./saf
 import { storageGuard } from "../core/store";
 import { appendCashEntry, findBox, ledgerCashEntry } from "../money/cash";
 import { boxesChange, cashSet, currentBoxes } from "../money/cashSet";
-import { type Due, readDues } from "../money/dues/dues";
-import { LOG_DUES, duesSet } from "../money/dues/duesSet";
+import { type Due, readDues } from "../dues/dues";
+import { LOG_DUES, duesSet } from "../dues/duesSet";
 
 export interface EntryEdit extends EntryAmounts {
   readonly d: string;

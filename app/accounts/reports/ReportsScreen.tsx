@@ -6,7 +6,7 @@ import { Button, Card, Field, TextInput } from "../../core/ui";
 import { PARTY_REPORTS, partyReport, takesDate, type PartyReportKind } from "../partyReports";
 import { ReportCard } from "./ReportView";
 import { useReportInputs } from "./useReportInputs";
-import { TermsPanel } from "../../money/dues/TermsPanel";
+import { TermsPanel } from "../../dues/TermsPanel";
 
 export function ReportsScreen() {
   const inputs = useReportInputs();

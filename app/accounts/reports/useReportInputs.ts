@@ -10,8 +10,8 @@ import { readTerms } from "../reliability";
 import { effectiveBaseCurrency } from "../settings";
 import { useParties } from "../screens/useParties";
 import { useSettings } from "../useSettings";
-import { readDues } from "../../money/dues/dues";
-import { duesSet } from "../../money/dues/duesSet";
+import { readDues } from "../../dues/dues";
+import { duesSet } from "../../dues/duesSet";
 
 export function useReportInputs(): ReportInputs {
   const { parties } = useParties();

@@ -1,7 +1,7 @@
 import { registerScreen } from "../../core/shell/screens";
 import { DeleteAllCustomers } from "../../safety/DeleteAllCustomers";
 import { PartyListScreen } from "./PartyListScreen";
-import { CollectionBanner } from "../../money/dues/DashboardAlerts";
+import { CollectionBanner } from "../../dues/DashboardAlerts";
 
 export function CustomersScreen() {
   return (

@@ -28,7 +28,7 @@ import {
   AppointmentWidget,
   appointmentDue,
   appointmentValid,
-} from "../../money/dues/appointment";
+} from "../../dues/appointment";
 
 interface Draft {
   readonly type: EntryType;

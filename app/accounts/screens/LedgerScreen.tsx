@@ -28,8 +28,8 @@ import { Button, Callout, Card, DataTable, cn, type Column } from "../../core/ui
 import { DeletionPrompt, type DeletionRequest } from "./DeletionPrompt";
 import { EditEntryDialog } from "./EditEntryDialog";
 import { EntryForm } from "./EntryForm";
-import { PendingCheques } from "../../money/PendingCheques";
-import { LedgerReminder } from "../../money/dues/LedgerReminder";
+import { PendingCheques } from "../../cheques/PendingCheques";
+import { LedgerReminder } from "../../dues/LedgerReminder";
 import { PartyChooser } from "./PartyChooser";
 import { PartyDetailsCard } from "./PartyDetailsCard";
 import { selectParty, useSelectedPartyId } from "../selection";

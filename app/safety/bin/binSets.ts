@@ -6,8 +6,8 @@ import { partiesSet } from "../../accounts/partiesSet";
 import { allParties } from "../../accounts/parties";
 import { dealsSet } from "../../business/dealsSet";
 import { cashSet } from "../../money/cashSet";
-import { chequesSet } from "../../money/chequesSet";
-import { duesSet } from "../../money/dues/duesSet";
+import { chequesSet } from "../../cheques/chequesSet";
+import { duesSet } from "../../dues/duesSet";
 import { stockSet } from "../../stock/stockSet";
 import type { PriceLists, Rec, Snapshot, WithEntries, WithMoves } from "./bin";
 

@@ -34,7 +34,7 @@ import {
   sumsText,
 } from "./cheques";
 import { addCheque, chequeDeletion, chequesSet, clearCheque, returnCheque } from "./chequesSet";
-import { useBoxes } from "../treasury/TreasuryScreen";
+import { useBoxes } from "../money/useBoxes";
 
 const GONE_NAME = "محذوف";
 const symbol = (cur: string) => currencySymbol(cur);

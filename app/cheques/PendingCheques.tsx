@@ -11,6 +11,8 @@ import {
   readCheques,
 } from "./cheques";
 import { chequesSet } from "./chequesSet";
+import { registerSlotPanel } from "../core/shell/slots";
+import { LEDGER_PARTY } from "../accounts/screens/slots";
 
 export function PendingCheques({ party }: { party: Party }) {
   const pending = pendingOf(readCheques(useRecordSet(chequesSet)), party.id);
@@ -28,3 +30,5 @@ export function PendingCheques({ party }: { party: Party }) {
     </Card>
   );
 }
+
+registerSlotPanel(LEDGER_PARTY, 1, PendingCheques);

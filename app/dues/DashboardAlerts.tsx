@@ -11,6 +11,8 @@ import { duesSet, numberSetting, repeatSet } from "./duesSet";
 import { dismissDueAlert, useDueAlertDismissed, useDueNow } from "./alerts";
 import { useMinute } from "./useMinute";
 import { useTerms } from "./ReminderCard";
+import { registerSlotPanel } from "../core/shell/slots";
+import { CUSTOMERS_TOP } from "../accounts/screens/slots";
 
 export function DueAlert() {
   const { allowed, navigate } = useShell();
@@ -79,3 +81,5 @@ export function CollectionBanner() {
     </button>
   );
 }
+
+registerSlotPanel(CUSTOMERS_TOP, 1, CollectionBanner);

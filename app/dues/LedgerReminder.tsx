@@ -8,6 +8,8 @@ import { readDues } from "./dues";
 import { changeTerms, duesSet } from "./duesSet";
 import { useMinute } from "./useMinute";
 import { ReminderCard, useTerms } from "./ReminderCard";
+import { registerSlotPanel } from "../core/shell/slots";
+import { LEDGER_PARTY } from "../accounts/screens/slots";
 
 export function LedgerReminder({ party }: { party: Party }) {
   const today = new Date(useMinute());
@@ -42,3 +44,5 @@ export function LedgerReminder({ party }: { party: Party }) {
     </Card>
   );
 }
+
+registerSlotPanel(LEDGER_PARTY, 2, LedgerReminder);

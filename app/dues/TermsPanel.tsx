@@ -11,6 +11,8 @@ import { searchKey } from "../core/values";
 import { type CollTerms, withPartyTerm, withReportDefault, withTypedDate } from "./collection";
 import { changeTerms } from "./duesSet";
 import { useTerms } from "./ReminderCard";
+import { registerSlotPanel } from "../core/shell/slots";
+import { REPORTS_BALANCES } from "../accounts/screens/slots";
 
 function write(change: (ct: CollTerms) => CollTerms): void {
   toast(changeTerms(change));
@@ -100,3 +102,5 @@ export function TermsPanel() {
     </Card>
   );
 }
+
+registerSlotPanel(REPORTS_BALANCES, 1, TermsPanel);

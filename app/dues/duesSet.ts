@@ -12,6 +12,8 @@ import { type Change, type Step, post, refuse } from "../core/records/recordSet"
 import { registerSharedKey } from "../core/records/shared";
 import { storageGuard } from "../core/store";
 import { allParties } from "../accounts/parties";
+import { registerEntryAddOn } from "../accounts/entryAddOns";
+import { registerPendingDues } from "../accounts/reports/pendingDues";
 import { appendCashEntry, findBox, ledgerCashEntry } from "../money/cash";
 import { boxesChange, cashSet } from "../money/cashSet";
 import { type CollTerms, lowerOkMarks, readCollTerms } from "./collection";
@@ -161,3 +163,13 @@ export function followOkMarks(): string {
   const parties = allParties(partiesSet.get());
   return changeTerms((ct) => lowerOkMarks(ct, parties));
 }
+
+// A goods entry of the ledger may make a due through its appointment, stored with the entry.
+registerEntryAddOn({
+  part: "due",
+  rank: 2,
+  steps: ({ due }) => [duesSet.step((dues) => [...readDues(dues), due as Due])],
+  sentence: () => LOG_DUES,
+});
+
+registerPendingDues(duesSet, readDues);

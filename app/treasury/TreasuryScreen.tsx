@@ -50,7 +50,6 @@ import {
   manualEntry,
   newBox,
   quickAddEntry,
-  readBoxes,
 } from "../money/cash";
 import {
   PASTE_NOTHING,
@@ -85,7 +84,6 @@ import {
   batchSet,
   cashBoxDeletion,
   cashEntryDeletion,
-  cashSet,
   clearBatch,
   makeTransfer,
   postBatch,
@@ -93,6 +91,7 @@ import {
   starEntry,
 } from "../money/cashSet";
 import { StatementImport } from "../money/StatementImport";
+import { useBoxes } from "../money/useBoxes";
 import {
   PDF_FAILED,
   PDF_TITLE,
@@ -138,10 +137,6 @@ function offeredTabs(): Tab[] {
   if (can("cash")) tabs.push("acc");
   if (can("docs")) tabs.push("rec");
   return tabs;
-}
-
-export function useBoxes(): readonly CashBox[] {
-  return readBoxes(useRecordSet(cashSet));
 }
 
 function sym(box: CashBox): string {

@@ -1,14 +1,14 @@
 import { registerScreen } from "../../core/shell/screens";
-import { DeleteAllCustomers } from "../../safety/DeleteAllCustomers";
+import { Slot } from "../../core/shell/slots";
 import { PartyListScreen } from "./PartyListScreen";
-import { CollectionBanner } from "../../dues/DashboardAlerts";
+import { CUSTOMERS_BOTTOM, CUSTOMERS_TOP } from "./slots";
 
 export function CustomersScreen() {
   return (
     <>
-      <CollectionBanner />
+      <Slot name={CUSTOMERS_TOP} props={{}} />
       <PartyListScreen kind="customer" />
-      <DeleteAllCustomers />
+      <Slot name={CUSTOMERS_BOTTOM} props={{}} />
     </>
   );
 }

@@ -21,7 +21,7 @@ import { removeMovesStep, stockSet } from "../stock/stockSet";
 import { storedWarehouses } from "../stock/warehouses";
 import { BOX_GONE, type CashEntry, findBox, readBoxes } from "../money/cash";
 import { boxesChange, cashSet } from "../money/cashSet";
-import { duesSet } from "../safety/bin/binSets";
+import { duesSet } from "../dues/duesSet";
 import { docsSet, nextDocumentNumber, readDocs, sequenceStep } from "./docsSet";
 import {
   type DocKind,

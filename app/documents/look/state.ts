@@ -4,7 +4,7 @@ import { saveLanguage } from "../../core/appearance/apply";
 import { DOC_LANG_EVENT, LANG_KEY, type Lang, readLanguage } from "../../core/appearance/language";
 import { useRecordSet } from "../../core/records/shared";
 import { rawGet } from "../../core/shell/storage";
-import { docsSet } from "../../safety/bin/binSets";
+import { docsSet } from "../docsSet";
 import type { DocumentRecord } from "../record";
 import { documentsOf } from "./register";
 import { type TemplateKey, readTemplate, templateSet } from "./templates";

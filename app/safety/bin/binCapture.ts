@@ -3,8 +3,8 @@
 // only when a deletion was just confirmed (its audit record is at most 6 seconds old), so
 // imports undone, repairs and restored backups leave the bin alone.
 import { lastAudit } from "../../core/activity/log";
-import { registerSharedKey } from "../../core/records/shared";
-import { OPTION_DEFAULTS, readOptions } from "../../core/store/options";
+import { optionsSet } from "../../core/records/optionsSet";
+import { readOptions } from "../../core/store/options";
 import { toast } from "../../core/ui/toast";
 import {
   CAPTURE_WINDOW_MS,
@@ -19,9 +19,6 @@ import { binSet, snapshotNow, watchedReady, watchedSets } from "./binSets";
 let previous: Snapshot | null = null;
 let scheduled = false;
 let started = false;
-
-/** The general options record; the bin reads its retention from there. */
-export const optionsSet = registerSharedKey<unknown>("acct.opt.v1", { ...OPTION_DEFAULTS });
 
 /** Retention days chosen in the options. */
 export function binDays(): number {

@@ -7,9 +7,10 @@ import { post, refuse, type Step } from "../core/records/recordSet";
 import { registerSharedKey } from "../core/records/shared";
 import { localStorageLimit, storageGuard } from "../core/store";
 import { recordId, todayDate } from "../core/values";
-import { allParties, appendEntries, findParty, updateParty } from "../accounts/parties";
-import { partiesSet, slotChange } from "../accounts/partiesSet";
-import { appendCashEntry, findBox } from "../money/cash";
+import { allParties, findParty, updateParty } from "../accounts/parties";
+import { partiesSet } from "../accounts/partiesSet";
+import { findBox } from "../money/cash";
+import { boxEntryStep, ledgerEntriesStep } from "../money/ledgerWithBox";
 import { boxesChange, cashSet, currentBoxes } from "../money/cashSet";
 import {
   BARCODE_TAKEN,
@@ -190,26 +191,21 @@ export function postSale(
   let paymentEntry = "";
   if (sale.cust) {
     steps.push(
-      partiesSet.step(
-        slotChange((slots) => {
-          const entries = customerEntries({ ...sale, no }, d, now);
-          paymentEntry = sale.paid > 0 ? entries.at(-1)!.id : "";
-          entry = { ...entry!, cust: sale.cust, es: entries.map((e) => e.id) };
-          return appendEntries(slots, sale.cust, entries, storageGuard);
-        }),
-      ),
+      ledgerEntriesStep(sale.cust, () => {
+        const entries = customerEntries({ ...sale, no }, d, now);
+        paymentEntry = sale.paid > 0 ? entries.at(-1)!.id : "";
+        entry = { ...entry!, cust: sale.cust, es: entries.map((e) => e.id) };
+        return entries;
+      }),
     );
   }
   if (sale.box && sale.paid > 0) {
     steps.push(
-      cashSet.step(
-        boxesChange((boxes) => {
-          if (!findBox(boxes, sale.box)) return null;
-          const cash = saleCashEntry({ ...sale, no }, name, d, paymentEntry, now);
-          entry = { ...entry!, box: sale.box, ce: cash.id };
-          return appendCashEntry(boxes, sale.box, cash);
-        }),
-      ),
+      boxEntryStep(sale.box, () => {
+        const cash = saleCashEntry({ ...sale, no }, name, d, paymentEntry, now);
+        entry = { ...entry!, box: sale.box, ce: cash.id };
+        return cash;
+      }),
     );
   }
   // The log entry grew while the other steps ran; it is written last so it holds every id.

@@ -1,16 +1,14 @@
 // The owner of the cheque register. Clearing touches three sets (the party's ledger, the box
 // and the cheque's status) and is one post(), so a cheque is never marked cleared without its
 // entries, nor an entry left behind by a refused clearing.
-import { PARTY_GONE_TEXT, appendEntries, findParty } from "../accounts/parties";
-import { partiesSet, slotChange } from "../accounts/partiesSet";
+import { PARTY_GONE_TEXT, findParty } from "../accounts/parties";
+import { partiesSet } from "../accounts/partiesSet";
 import type { Deletion } from "../core/activity/deletion";
 import { log } from "../core/activity/log";
 import { type Change, post, refuse } from "../core/records/recordSet";
 import { registerSharedKey } from "../core/records/shared";
-import { storageGuard } from "../core/store";
 import { moneyText } from "../core/values";
-import { appendCashEntry, findBox } from "../money/cash";
-import { boxesChange, cashSet } from "../money/cashSet";
+import { ledgerWithBoxSteps } from "../money/ledgerWithBox";
 import {
   BOX_CURRENCY_DIFFERS,
   type Cheque,
@@ -71,23 +69,14 @@ export function clearCheque(chequeId: string, boxId = "", now: Date = new Date()
   const { ledger, cash } = clearingPostings(cheque, party.name, now);
   const steps = [
     chequesSet.step(chequesChange((list) => withStatus(list, chequeId, "c"))),
-    partiesSet.step(
-      slotChange((slots) => appendEntries(slots, cheque.party, [ledger], storageGuard)),
-    ),
+    ...ledgerWithBoxSteps({
+      party: cheque.party,
+      entries: () => [ledger],
+      box: boxId,
+      cash: () => cash,
+      currency: { cur: cheque.cur, differs: BOX_CURRENCY_DIFFERS },
+    }),
   ];
-  if (boxId) {
-    steps.push(
-      cashSet.step(
-        boxesChange((boxes) => {
-          const box = findBox(boxes, boxId);
-          if (!box) return null;
-          // A box in another currency is never offered; one that changed since is refused.
-          if (box.cur !== cheque.cur) return BOX_CURRENCY_DIFFERS;
-          return appendCashEntry(boxes, boxId, cash);
-        }),
-      ),
-    );
-  }
   // Only the activity entry waits for the posting: a refused clearing leaves no trace.
   return logged(post(...steps), "تحصيل/صرف شيك " + cheque.no);
 }

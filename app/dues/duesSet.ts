@@ -1,7 +1,7 @@
 // The owner of the appointments book and of the collection terms' writers. A closing that is
 // posted touches the due, the party's ledger and optionally a box, all in one post(), so a
 // due is never marked posted without its entry, nor an entry left behind by a refusal.
-import { PARTY_GONE_TEXT, appendEntries, findParty, updateParty } from "../accounts/parties";
+import { PARTY_GONE_TEXT, findParty, updateParty } from "../accounts/parties";
 import { partiesSet, slotChange } from "../accounts/partiesSet";
 import type { Party } from "../accounts/records";
 import { normaliseSettings } from "../accounts/settings";
@@ -14,8 +14,8 @@ import { storageGuard } from "../core/store";
 import { allParties } from "../accounts/parties";
 import { registerEntryAddOn } from "../accounts/entryAddOns";
 import { registerPendingDues } from "../accounts/reports/pendingDues";
-import { appendCashEntry, findBox, ledgerCashEntry } from "../money/cash";
-import { boxesChange, cashSet } from "../money/cashSet";
+import { ledgerCashEntry } from "../money/cash";
+import { ledgerWithBoxSteps } from "../money/ledgerWithBox";
 import { type CollTerms, lowerOkMarks, readCollTerms } from "./collection";
 import {
   type Due,
@@ -107,22 +107,14 @@ export function closeDue(id: string, posted: boolean, boxId = "", now: Date = ne
     if (!party) return PARTY_GONE_TEXT;
     const entry = closingEntry(due, now);
     steps.push(
-      partiesSet.step(
-        slotChange((slots) => appendEntries(slots, due.party, [entry], storageGuard)),
-      ),
+      ...ledgerWithBoxSteps({
+        party: due.party,
+        entries: () => [entry],
+        box: boxId,
+        cash: () => ledgerCashEntry(party.name, entry, now.getTime()),
+        currency: { cur: due.cur, differs: BOX_CURRENCY_DIFFERS },
+      }),
     );
-    if (boxId) {
-      steps.push(
-        cashSet.step(
-          boxesChange((boxes) => {
-            const box = findBox(boxes, boxId);
-            if (!box) return null;
-            if (box.cur !== due.cur) return BOX_CURRENCY_DIFFERS;
-            return appendCashEntry(boxes, boxId, ledgerCashEntry(party.name, entry, now.getTime()));
-          }),
-        ),
-      );
-    }
   }
   return logged(post(...steps), "إنهاء موعد " + (due.dir === "in" ? "تحصيل" : "سداد"));
 }

@@ -6,6 +6,7 @@ import { log } from "../core/activity/log";
 import { type Change, type Refusal, post, refuse } from "../core/records/recordSet";
 import { registerSharedKey } from "../core/records/shared";
 import { registerEntryAddOn } from "../accounts/entryAddOns";
+import { boxEntryStep } from "./ledgerWithBox";
 import { registerCurrencyCarrier } from "../accounts/currencyCarriers";
 import {
   BOX_GONE,
@@ -203,14 +204,7 @@ registerEntryAddOn({
     return box?.br ? { ...entry, br: box.br } : entry;
   },
   steps: ({ boxId = "" }, posted) => [
-    cashSet.step(
-      boxesChange((boxes) => {
-        const { entry, partyName } = posted();
-        return findBox(boxes, boxId)
-          ? appendCashEntry(boxes, boxId, ledgerCashEntry(partyName, entry))
-          : null;
-      }),
-    ),
+    boxEntryStep(boxId, () => ledgerCashEntry(posted().partyName, posted().entry)),
   ],
 });
 

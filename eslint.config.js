@@ -3,6 +3,69 @@ import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 
+// The feature folders of app/ from the bottom up. A folder imports only folders on lower rows;
+// folders on one row never import each other. Business folders reach a screen or a list of a
+// lower folder through the registries there (core's screens, slots, find groups; the ledger's
+// entry parts and add-ons), never the other way.
+const LAYERS = [
+  ["export"],
+  ["core"],
+  ["readers"],
+  ["accounts"],
+  ["money"],
+  ["stock"],
+  ["dues", "cheques", "cashier"],
+  ["documents"],
+  ["treasury"],
+  ["safety"],
+  ["business"],
+];
+
+const PRODUCT = LAYERS.flat();
+
+function folderPattern(folders) {
+  return "^(\\.\\./)+(" + folders.join("|") + ")(/|$)";
+}
+
+const PROBES = {
+  regex: folderPattern(["testing"]),
+  message: "the browser tests' probes never reach the product.",
+};
+
+/** Per folder: no folder of its own row or a higher one, and never the test probes. */
+function layerRules() {
+  const folderRules = LAYERS.flatMap((row, level) =>
+    row.map((folder) => ({
+      files: [`app/${folder}/**/*.{ts,tsx}`],
+      ignores: ["**/*.test.{ts,tsx}"],
+      rules: {
+        "no-restricted-imports": [
+          "error",
+          {
+            patterns: [
+              {
+                regex: folderPattern(
+                  LAYERS.slice(level)
+                    .flat()
+                    .filter((f) => f !== folder),
+                ),
+                message: `${folder} imports only the folders below it (the layer table in README.md); reach a higher folder through a registry.`,
+              },
+              PROBES,
+            ],
+          },
+        ],
+      },
+    })),
+  );
+  // Tests may join folders to check them together, but never reach the probes either.
+  const testRule = {
+    files: PRODUCT.map((folder) => `app/${folder}/**/*.test.{ts,tsx}`),
+    rules: { "no-restricted-imports": ["error", { patterns: [PROBES] }] },
+  };
+  return [...folderRules, testRule];
+}
+
 export default tseslint.config(
   { ignores: ["node_modules", ".tools", "build", "build-test", "web", "web-test", "test-results"] },
   js.configs.recommended,
@@ -16,38 +79,7 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
     },
   },
-  {
-    // The import graph runs one way: business modules register with core, never the reverse.
-    files: ["app/core/**/*.{ts,tsx}", "app/export/**/*.{ts,tsx}"],
-    rules: {
-      "no-restricted-imports": [
-        "error",
-        {
-          patterns: [
-            {
-              group: ["**/accounts", "**/accounts/**", "**/money", "**/money/**"],
-              message:
-                "core and export never import a business module; register with core instead.",
-            },
-            {
-              group: ["**/stock", "**/stock/**", "**/safety", "**/safety/**"],
-              message:
-                "core and export never import a business module; register with core instead.",
-            },
-            {
-              group: ["**/assistant", "**/assistant/**", "**/business", "**/business/**"],
-              message:
-                "core and export never import a business module; register with core instead.",
-            },
-            {
-              group: ["**/testing/**"],
-              message: "the browser tests' probes never reach the product.",
-            },
-          ],
-        },
-      ],
-    },
-  },
+  ...layerRules(),
   {
     files: ["**/*.{js,mjs}"],
     languageOptions: { globals: { ...globals.node } },

@@ -2,7 +2,7 @@
 // and the section hints. The first search builds the cached item texts; later ones reuse them.
 import { bench, describe } from "vitest";
 import type { Item } from "../app/stock/items";
-import { TILE_LIMIT, searchTiles, sectionHints } from "../app/stock/pos/sale";
+import { TILE_LIMIT, searchTiles, sectionHints } from "../app/cashier/sale";
 
 const WORDS = ["سكر", "أرز", "زيت", "شاي", "مكرونة", "جبنة", "عدس", "فول", "صابون", "منظف"];
 const SECTIONS = ["بقالة", "ألبان", "منظفات", "مشروبات", "حلويات", ""];

@@ -8,7 +8,7 @@ import { openApp, openBrowser, type BrowserSession } from "./browser";
 import { openScreen, readKey } from "./appPage";
 
 const DEMO = "عميل تجريبي (احذفه واكتب عملاءك)";
-const FIXTURES = new URL("../app/assistant/fixtures/", import.meta.url);
+const FIXTURES = new URL("../app/readers/fixtures/", import.meta.url);
 const SHOTS = "test-results/";
 
 let browser: BrowserSession;

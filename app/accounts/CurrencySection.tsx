@@ -2,8 +2,7 @@
 // currency and choosing the base currency for totals.
 import { useMemo, useState } from "react";
 import { useRecordSet } from "../core/records/shared";
-import { dealsSet } from "../business/dealsSet";
-import { cashSet } from "../money/cashSet";
+import { useCurrencyCarriers } from "./currencyCarriers";
 import { partiesSet } from "./partiesSet";
 import { useDeletion } from "../core/activity/DeletionPrompt";
 import { Button } from "../core/ui/Button";
@@ -42,14 +41,13 @@ function records(value: unknown): WithCurrency[] {
     : [];
 }
 
-/** Currencies used by parties, cash boxes and deals; these cannot be deleted. */
+/** Currencies used by parties and the registered carriers (cash boxes, deals); these cannot be deleted. */
 function useUsedCurrencies(): string[] {
   const slots = useRecordSet(partiesSet);
-  const cash = useRecordSet(cashSet);
-  const deals = useRecordSet(dealsSet);
+  const carried = useCurrencyCarriers();
   return useMemo(
-    () => usedCurrencies([...slots[0], ...slots[1], ...slots[2]], records(cash), records(deals)),
-    [slots, cash, deals],
+    () => usedCurrencies([...slots[0], ...slots[1], ...slots[2]], ...carried.map(records)),
+    [slots, carried],
   );
 }
 

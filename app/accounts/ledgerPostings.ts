@@ -4,12 +4,8 @@ import type { Deletion } from "../core/activity/deletion";
 import { log } from "../core/activity/log";
 import { post, refuse } from "../core/records/recordSet";
 import { toast } from "../core/ui/toast";
-import { type ItemLine, itemsOf, postItemLines } from "../stock/items";
-import { STOCK_SENTENCE } from "../stock/stockTexts";
-import { stockSet } from "../stock/stockSet";
-import { todayDate } from "../core/values";
-import { stockItems, withEntryMovesFollowing, withoutEntryMoves } from "./entryMoves";
 import { makeEntry } from "./entry";
+import { type EntryExtra, type PostedEntry, addOnsFor, entryAddOns } from "./entryAddOns";
 import {
   deleteActivityText,
   deletedEntryAuditText,
@@ -25,7 +21,6 @@ import {
   editedEntry,
   findParty,
   removeParties,
-  stockMoveId,
   updateParty,
 } from "./parties";
 import { partiesSet, slotChange } from "./partiesSet";
@@ -33,10 +28,6 @@ import { CARRIED_READ_ONLY, ENTRY_GONE_TEXT, isCarriedEntry } from "./partyViews
 import type { Entry, Incident, Party } from "./records";
 import { INCIDENT_GONE_TEXT, deletedIncidentTexts, withoutIncident } from "./safetyLists";
 import { storageGuard } from "../core/store";
-import { appendCashEntry, findBox, ledgerCashEntry } from "../money/cash";
-import { boxesChange, cashSet, currentBoxes } from "../money/cashSet";
-import { type Due, readDues } from "../money/dues/dues";
-import { LOG_DUES, duesSet } from "../money/dues/duesSet";
 
 export interface EntryEdit extends EntryAmounts {
   readonly d: string;
@@ -52,38 +43,25 @@ function shown(err: string): string {
   return err;
 }
 
-/** The stock item a goods entry moves: an existing item's id, or a new item's name. */
-export interface EntryItem {
-  readonly id?: string;
-  readonly name: string;
-}
-
-/** What a new entry may post with it: its stock item, and the cash box a payment went through. */
-export interface EntryExtra {
-  readonly item?: EntryItem;
-  readonly boxId?: string;
-  /** A due the entry's appointment makes, stored with the entry. */
-  readonly due?: Due;
-  /** The appointment's phone; it fills the party's phone only when the party has none. */
-  readonly phone?: string;
-}
+export type { EntryExtra, EntryItem } from "./entryAddOns";
 
 /**
- * Appends a new entry: "" when posted, else the message (already shown). The entry's stock
- * move "mv-" + entry id and its cash-box entry are part of the same posting, so none is
- * stored without the others; the entry takes the box's branch.
+ * Appends a new entry: "" when posted, else the message (already shown). What the extra
+ * brings (the entry's stock move "mv-" + entry id, its cash-box entry, its due) is part of
+ * the same posting, so none is stored without the others.
  */
 export function postEntry(partyId: string, given: Entry, extra: EntryExtra = {}): string {
-  const { item, boxId = "", due, phone = "" } = extra;
+  const { phone = "" } = extra;
+  const addOns = addOnsFor(extra);
   const entry = makeEntry(given);
   let posted = entry;
   let partyName = "";
   let cur = "";
-  const steps = [
+  const postedNow = (): PostedEntry => ({ entry: posted, partyName, cur });
+  const err = post(
     partiesSet.step(
       slotChange((slots) => {
-        const box = boxId ? findBox(currentBoxes(), boxId) : undefined;
-        posted = box?.br ? { ...entry, br: box.br } : entry;
+        posted = addOns.reduce((e, addOn) => addOn.shape?.(e, extra) ?? e, entry);
         const party = findParty(slots, partyId);
         partyName = party?.name ?? "";
         cur = party?.cur ?? "";
@@ -97,58 +75,18 @@ export function postEntry(partyId: string, given: Entry, extra: EntryExtra = {})
         );
       }),
     ),
-  ];
-  if (due) steps.push(duesSet.step((dues) => [...readDues(dues), due]));
-  const goods = (entry.qi ?? 0) > 0 || (entry.qo ?? 0) > 0;
-  if (item && item.name.trim() && goods) {
-    steps.push(
-      stockSet.step((stock) => {
-        const inbound = (entry.qi ?? 0) > 0;
-        const line = entryItemLine(posted, item, inbound, cur);
-        return postItemLines(itemsOf(stock), [line]).items;
-      }),
-    );
-  }
-  if (boxId) {
-    steps.push(
-      cashSet.step(
-        boxesChange((boxes) =>
-          findBox(boxes, boxId)
-            ? appendCashEntry(boxes, boxId, ledgerCashEntry(partyName, posted))
-            : null,
-        ),
-      ),
-    );
-  }
-  const err = post(...steps);
+    ...addOns.flatMap((addOn) => addOn.steps?.(extra, postedNow) ?? []),
+  );
   if (err) return shown(err);
   const party = findParty(partiesSet.get(), partyId);
   if (party) {
     log(postingActivityText(party, posted));
-    if (item && item.name.trim() && goods) log(STOCK_SENTENCE);
-    if (due) log(LOG_DUES);
+    for (const addOn of addOns) {
+      const sentence = addOn.sentence?.(extra, posted) ?? "";
+      if (sentence) log(sentence);
+    }
   }
   return "";
-}
-
-/** The stock line of a goods entry: "بيع N" out, "شراء N" in at the entry's price. */
-export function entryItemLine(
-  entry: Entry,
-  item: EntryItem,
-  inbound: boolean,
-  cur: string,
-): ItemLine {
-  const name = item.name.trim();
-  return {
-    ...(item.id ? { id: item.id } : {}),
-    name,
-    mid: stockMoveId(entry.id),
-    t: (inbound ? "شراء " : "بيع ") + name,
-    d: entry.d || todayDate(),
-    qi: inbound ? entry.qi : 0,
-    qo: inbound ? 0 : entry.qo,
-    ...(inbound && entry.p > 0 ? { c: entry.p, cc: cur || "EGP" } : {}),
-  };
 }
 
 /** Saves an edited entry and lets its stock moves follow: "" when saved, else the message. */
@@ -172,11 +110,7 @@ export function saveEntryEdit(partyId: string, entryId: string, edit: EntryEdit)
       );
       return change.ok ? change.slots : refuse(change.err);
     }),
-    stockSet.step((stock) => {
-      const items = stockItems(stock);
-      const moved = edited ? withEntryMovesFollowing(items, edited) : items;
-      return moved === items ? stock : moved;
-    }),
+    ...entryAddOns().flatMap((addOn) => addOn.edited?.(() => edited) ?? []),
   );
   if (err) return shown(err);
   if (party && edited) log(editActivityText(party, edited));
@@ -217,11 +151,7 @@ export function entryDeletion(party: Party, entry: Entry): Deletion {
           );
           return change.ok ? change.slots : refuse(change.err);
         }),
-        stockSet.step((stock) => {
-          const items = stockItems(stock);
-          const left = withoutEntryMoves(items, entry.id);
-          return left === items ? stock : left;
-        }),
+        ...entryAddOns().flatMap((addOn) => addOn.removed?.(entry.id) ?? []),
       ),
   };
 }

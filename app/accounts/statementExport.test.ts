@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { recordingEnv, textAt, texts } from "../export/recording-canvas";
-import { paintStatementPages } from "../export/statement-painter";
+import { paintStatementPages } from "./statementPainter";
 import type { Entry, Party } from "./records";
 import { DEFAULT_SETTINGS, withCompany } from "./settings";
 import { buildStatement, periodLabel } from "./statement";

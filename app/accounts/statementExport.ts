@@ -3,7 +3,7 @@
 import { tableCellText, type Row } from "../export/cells";
 import type { BrandIdentity } from "../export/document-painter";
 import { utcFileDate } from "../export/file-date";
-import type { PaintableStatement, StatementCurrency } from "../export/statement-painter";
+import type { PaintableStatement, StatementCurrency } from "./statementPainter";
 import { sidedMoneyText } from "./balance";
 import { currencyName, currencySymbol } from "./currency";
 import { fullDateText } from "./dates";

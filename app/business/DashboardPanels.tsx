@@ -7,7 +7,7 @@ import { interfaceLocale } from "../core/appearance/locale";
 import { useRecordSet } from "../core/records/shared";
 import { BarChart, Card, Check, Field, Select, cn } from "../core/ui";
 import { moneyText } from "../core/values";
-import type { DocumentRecord } from "../money/documents/record";
+import type { DocumentRecord } from "../documents/record";
 import {
   CLOCK_DEFAULT,
   TIME_ZONES,

@@ -4,7 +4,7 @@
 // one posting recomputes only the parties, boxes or items that changed.
 import { balanceOf } from "../accounts/balance";
 import { currencySymbol } from "../accounts/currency";
-import type { DocKind } from "../money/documents/record";
+import type { DocKind } from "../documents/record";
 import { openAndOverdue, type OpenOverdue } from "../accounts/oldestCharge";
 import { inBaseCurrency } from "../accounts/partyReports";
 import type { RateRecord } from "../accounts/rates";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { RateRecord } from "../accounts/rates";
-import type { Cheque } from "../money/cheques";
-import type { DocKind, DocLine, DocumentRecord } from "../money/documents/record";
+import type { Cheque } from "../cheques/cheques";
+import type { DocKind, DocLine, DocumentRecord } from "../documents/record";
 import {
   chequeAlert,
   countableDocuments,

@@ -3,8 +3,8 @@
 // screen draws; nothing here writes.
 import { toBase, type RateRecord } from "../accounts/rates";
 import { dayNumber, dayOf, dayText, moneyText, round2 } from "../core/values";
-import { daysToDue, type Cheque } from "../money/cheques";
-import { KINDS, isDocKind, type DocumentRecord } from "../money/documents/record";
+import { daysToDue, type Cheque } from "../cheques/cheques";
+import { KINDS, isDocKind, type DocumentRecord } from "../documents/record";
 
 export type Period = "d" | "w" | "m" | "y" | "a";
 

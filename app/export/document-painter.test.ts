@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { type BrandIdentity, type PaintableDocument, paintDocumentPages } from "./document-painter";
-import type { HandoverEnv } from "./handover";
+import type { HandoverEnv } from "../core/handover/handover";
 import type { LoadedImage } from "./page-kit";
 import {
   FIXTURE_JPEG,
@@ -9,7 +9,7 @@ import {
   textAt,
   texts,
 } from "./recording-canvas";
-import { paintReport, reportColumnWidths, reportDocument } from "./report-pdf";
+import { paintReport, reportColumnWidths, reportDocument } from "../core/handover/report-pdf";
 
 const BRAND: BrandIdentity = {
   name: "مؤسسة الأمل",

@@ -9,7 +9,7 @@ import { moneyText, readNumber, recordId, todayDate } from "../core/values";
 import { EXPENSE_CATEGORIES } from "./cash";
 import { MONTHS, expenseSummary } from "./cashReports";
 import { recordExpense } from "./cashSet";
-import { useBoxes } from "./TreasuryScreen";
+import { useBoxes } from "./useBoxes";
 import { place, registerScreenPlaces } from "../core/search/screenSearch";
 
 export function ExpensesScreen() {

@@ -1,7 +1,7 @@
 // Importing a statement file into the shown box: read, preview with the duplicates marked,
 // confirm, then append the new rows in one posting. A failed read changes nothing.
 import { useState } from "react";
-import { readTables } from "../assistant/tables";
+import { readTables } from "../readers/tables";
 import { currencySymbol } from "../accounts/currency";
 import { Button, Callout, toast } from "../core/ui";
 import { moneyText } from "../core/values";

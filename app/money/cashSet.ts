@@ -5,6 +5,9 @@ import type { Deletion } from "../core/activity/deletion";
 import { log } from "../core/activity/log";
 import { type Change, type Refusal, post, refuse } from "../core/records/recordSet";
 import { registerSharedKey } from "../core/records/shared";
+import { registerEntryAddOn } from "../accounts/entryAddOns";
+import { boxEntryStep } from "./ledgerWithBox";
+import { registerCurrencyCarrier } from "../accounts/currencyCarriers";
 import {
   BOX_GONE,
   ENTRY_GONE,
@@ -16,6 +19,7 @@ import {
   boxDeletionText,
   entryDeletionText,
   findBox,
+  ledgerCashEntry,
   openingEntry,
   prependCashEntry,
   readBoxes,
@@ -189,3 +193,19 @@ export function cashBoxDeletion(box: CashBox): Deletion {
       ),
   };
 }
+
+// A payment entry of the ledger may go through a cash box: the box's entry is part of the same
+// posting, and the ledger entry takes the box's branch.
+registerEntryAddOn({
+  part: "boxId",
+  rank: 3,
+  shape: (entry, { boxId = "" }) => {
+    const box = findBox(currentBoxes(), boxId);
+    return box?.br ? { ...entry, br: box.br } : entry;
+  },
+  steps: ({ boxId = "" }, posted) => [
+    boxEntryStep(boxId, () => ledgerCashEntry(posted().partyName, posted().entry)),
+  ],
+});
+
+registerCurrencyCarrier(cashSet);

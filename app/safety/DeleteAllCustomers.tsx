@@ -14,6 +14,8 @@ import {
   deleteAllCustomers,
   deletePinSet,
 } from "./allCustomers";
+import { registerSlotPanel } from "../core/shell/slots";
+import { CUSTOMERS_BOTTOM } from "../accounts/screens/slots";
 
 export function DeleteAllCustomers() {
   useRecordSet(partiesSet);
@@ -75,3 +77,5 @@ export function DeleteAllCustomers() {
     </Card>
   );
 }
+
+registerSlotPanel(CUSTOMERS_BOTTOM, 1, DeleteAllCustomers);

@@ -4,9 +4,6 @@
 import { normaliseSettings } from "../accounts/settings";
 import { settingsSet } from "../accounts/useSettings";
 import { partiesSet } from "../accounts/partiesSet";
-import { stockSet } from "../stock/stockSet";
-import { cashSet } from "../money/cashSet";
-import { dealsSet } from "../business/dealsSet";
 import { ratesSet } from "../accounts/ratesSet";
 import { activityHandle, auditHandle } from "../core/activity/log";
 import type { RecordSet } from "../core/records/recordSet";
@@ -22,9 +19,6 @@ export const AUDIT_NAME = "acct.aud.v1";
 /** Owners loaded with their modules; the rest are looked up when a backup first needs them. */
 const KNOWN: readonly RecordSet<unknown>[] = [
   settingsSet,
-  stockSet,
-  cashSet,
-  dealsSet,
   ratesSet,
   syncSet,
 ] as RecordSet<unknown>[];

@@ -1,6 +1,6 @@
 // One item: its moves with the running balance (a tap on a description edits the move), a new
 // manual move, a transfer between warehouses, the item's data and its quick forms.
-import { ScanButton } from "../assistant/barcode/ScanButton";
+import { ScanButton } from "../readers/barcode/ScanButton";
 import { useState } from "react";
 import { DeletionPrompt, type DeletionRequest } from "../accounts/screens/DeletionPrompt";
 import { Button, Card, Field, NumberInput, Select, TextInput, nolang, toast } from "../core/ui";

@@ -1,6 +1,6 @@
 // The items tab: a new item (with names from the catalogue and the items that already exist),
 // and the items list with its filters, sorts and letter bar.
-import { ScanButton } from "../assistant/barcode/ScanButton";
+import { ScanButton } from "../readers/barcode/ScanButton";
 import { useMemo, useState } from "react";
 import { Button, Card, Field, NumberInput, Select, TextInput, cn, nolang, toast } from "../core/ui";
 import { compareNames } from "../core/values";

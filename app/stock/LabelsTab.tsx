@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { Button, Card, NumberInput, Select, TextInput } from "../core/ui";
 import { moneyText, readNumber } from "../core/values";
-import { printPage } from "../export/handover";
+import { printPage } from "../core/handover/handover";
 import { barcodeSvg } from "./code128";
 import { type Item, searchItems } from "./items";
 import { useStock } from "./stockParts";

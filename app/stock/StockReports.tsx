@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { Button, Card, Field, NumberInput, Select, TextInput, nolang, toast } from "../core/ui";
 import { compareNames, moneyText, readNumber, shortDateText, todayDate } from "../core/values";
-import { printPage, saveFile } from "../export/handover";
+import { printPage, saveFile } from "../core/handover/handover";
 import { csvText } from "../export/spreadsheet";
 import {
   REPORT_CUT_TEXT,

@@ -10,10 +10,10 @@ import {
   DocumentRegister,
   DocumentShareActions,
   documentPdf,
-} from "../money/documents/look";
-import { documentsOf } from "../money/documents/look/register";
-import { type LogoResult, prepareLogo } from "../money/documents/look/logo";
-import type { DocumentRecord } from "../money/documents/record";
+} from "../documents/look";
+import { documentsOf } from "../documents/look/register";
+import { type LogoResult, prepareLogo } from "../documents/look/logo";
+import type { DocumentRecord } from "../documents/record";
 import { docsSet } from "../safety/bin/binSets";
 
 export interface DocProbe {

@@ -4,13 +4,13 @@ import { useState } from "react";
 import { currentBrand } from "../../core/brand";
 import { Button, Card, nolang, toast } from "../../core/ui";
 import { cellText, type Cell } from "../../export/cells";
-import { printPage, saveFile } from "../../export/handover";
+import { printPage, saveFile } from "../../core/handover/handover";
 import { reportWorkbookRows, type SectionReport } from "../../export/report";
 import { paintDocument } from "../../export/document-painter";
 import { fileDate } from "../../export/file-date";
 import { pdfFileName } from "../../export/pdf";
-import { paintAndSharePdf } from "../../export/pdf-share";
-import { MSG_PREPARING_PDF, reportDocument } from "../../export/report-pdf";
+import { paintAndSharePdf } from "../../core/handover/pdf-share";
+import { MSG_PREPARING_PDF, reportDocument } from "../../core/handover/report-pdf";
 import { spreadsheetXml } from "../../export/spreadsheet";
 import { isoDay } from "../partyReports";
 

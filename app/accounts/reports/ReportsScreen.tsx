@@ -6,8 +6,9 @@ import { Button, Card, Field, TextInput } from "../../core/ui";
 import { PARTY_REPORTS, partyReport, takesDate, type PartyReportKind } from "../partyReports";
 import { ReportCard } from "./ReportView";
 import { useReportInputs } from "./useReportInputs";
-import { TermsPanel } from "../../money/dues/TermsPanel";
 import { place, registerScreenPlaces } from "../../core/search/screenSearch";
+import { Slot } from "../../core/shell/slots";
+import { REPORTS_BALANCES } from "../screens/slots";
 
 export function ReportsScreen() {
   const inputs = useReportInputs();
@@ -44,7 +45,7 @@ export function ReportsScreen() {
           </div>
         )}
       </Card>
-      {kind === "bal" && <TermsPanel />}
+      {kind === "bal" && <Slot name={REPORTS_BALANCES} props={{}} />}
       <ReportCard report={report} />
     </div>
   );

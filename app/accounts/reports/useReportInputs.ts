@@ -10,14 +10,13 @@ import { readTerms } from "../reliability";
 import { effectiveBaseCurrency } from "../settings";
 import { useParties } from "../screens/useParties";
 import { useSettings } from "../useSettings";
-import { readDues } from "../../money/dues/dues";
-import { duesSet } from "../../money/dues/duesSet";
+import { usePendingDuesValue } from "./pendingDues";
 
 export function useReportInputs(): ReportInputs {
   const { parties } = useParties();
   const [settings] = useSettings();
   const storedRates = useRecordSet(ratesSet);
-  const storedDues = useRecordSet(duesSet);
+  const { value: storedDues, read: readDues } = usePendingDuesValue();
   return useMemo(
     () => ({
       parties,
@@ -27,6 +26,6 @@ export function useReportInputs(): ReportInputs {
       dues: readDues(storedDues),
       now: new Date(),
     }),
-    [parties, storedRates, settings, storedDues],
+    [parties, storedRates, settings, storedDues, readDues],
   );
 }

@@ -1,15 +1,15 @@
 import { registerScreen } from "../../core/shell/screens";
-import { DeleteAllCustomers } from "../../safety/DeleteAllCustomers";
+import { Slot } from "../../core/shell/slots";
 import { PartyListScreen } from "./PartyListScreen";
-import { CollectionBanner } from "../../money/dues/DashboardAlerts";
 import { registerScreenPlaces } from "../../core/search/screenSearch";
+import { CUSTOMERS_BOTTOM, CUSTOMERS_TOP } from "./slots";
 
 export function CustomersScreen() {
   return (
     <>
-      <CollectionBanner />
+      <Slot name={CUSTOMERS_TOP} props={{}} />
       <PartyListScreen kind="customer" />
-      <DeleteAllCustomers />
+      <Slot name={CUSTOMERS_BOTTOM} props={{}} />
     </>
   );
 }

@@ -1,7 +1,7 @@
 // The new-entry form of the ledger: type, date, description, and quantity × price for goods
 // or a typed amount for money. Stock items, the cash box and the due reminder join this form
-// with the stock, cash and dues work; each brings its own control and posting step.
-import { useMemo, useState } from "react";
+// as parts registered by their own folders; each brings its own control and posting step.
+import { createElement, useState } from "react";
 import { todayDate } from "../dates";
 import {
   canAddEntry,
@@ -16,19 +16,14 @@ import type { Entry, Party } from "../records";
 import { currencySymbol } from "../currency";
 import { readNumber } from "../values";
 import { Button, Field, NumberInput, Select, TextInput } from "../../core/ui";
-import { useRecordSet } from "../../core/records/shared";
-import { itemsOf } from "../../stock/items";
-import { stockSet } from "../../stock/stockSet";
-import { ItemNameField } from "../../stock/ItemNameField";
-import type { EntryExtra, EntryItem } from "../ledgerPostings";
-import { readBoxes } from "../../money/cash";
-import { cashSet } from "../../money/cashSet";
+import type { EntryExtra } from "../entryAddOns";
 import {
-  APPOINTMENT_OFF,
-  AppointmentWidget,
-  appointmentDue,
-  appointmentValid,
-} from "../../money/dues/appointment";
+  type EntryDraftView,
+  type EntryPart,
+  type EntryTextInputProps,
+  entryParts,
+  entryTextInput,
+} from "./entryParts";
 
 interface Draft {
   readonly type: EntryType;
@@ -37,12 +32,6 @@ interface Draft {
   readonly qty: string;
   readonly price: string;
   readonly amount: string;
-  /** The picked stock item's id, or "". */
-  readonly item: string;
-  /** A new item's name, opened in stock by the posting. */
-  readonly newItem: string;
-  /** The cash box a payment went through; "" for none. */
-  readonly box: string;
 }
 
 function freshDraft(party: Party): Draft {
@@ -53,10 +42,20 @@ function freshDraft(party: Party): Draft {
     qty: "",
     price: "",
     amount: "",
-    item: "",
-    newItem: "",
-    box: "",
   };
+}
+
+type PartValues = Readonly<Record<string, unknown>>;
+
+function freshParts(): PartValues {
+  return Object.fromEntries(entryParts().map((part) => [part.key, part.initial]));
+}
+
+function DescriptionInput(props: EntryTextInputProps) {
+  const suggesting = entryTextInput();
+  if (suggesting) return createElement(suggesting, props);
+  const { onChange, ...rest } = props;
+  return <TextInput {...rest} onChange={(event) => onChange(event.target.value)} />;
 }
 
 export function EntryForm({
@@ -67,74 +66,57 @@ export function EntryForm({
   onPost: (entry: Entry, extra: EntryExtra) => string;
 }) {
   const [draft, setDraft] = useState(() => freshDraft(party));
-  const [appointment, setAppointment] = useState(APPOINTMENT_OFF);
-  const boxes = readBoxes(useRecordSet(cashSet)).filter((box) => box.cur === party.cur);
+  const [partValues, setPartValues] = useState(freshParts);
   const set = (change: Partial<Draft>) => setDraft((d) => ({ ...d, ...change }));
-  const stock = useRecordSet(stockSet);
-  const items = useMemo(() => itemsOf(stock), [stock]);
-  // Thousands of items: the list is built once per stock change, not on every keystroke.
-  const itemOptions = useMemo(
-    () =>
-      items.map((item) => (
-        <option key={item.id} value={item.id} data-nolang="">
-          {item.name}
-        </option>
-      )),
-    [items],
-  );
-  const picked = draft.item ? items.find((item) => item.id === draft.item) : undefined;
-  const pick = (id: string) => {
-    const item = items.find((i) => i.id === id);
-    setDraft((d) => ({
-      ...d,
-      item: id,
-      newItem: id ? "" : d.newItem,
-      // A sale takes the item's selling price when none was typed; the text defaults to its name.
-      price: item?.sp && d.type === "sale" && !d.price.trim() ? String(item.sp) : d.price,
-      text: item && !d.text.trim() ? item.name : d.text,
-    }));
-  };
-  const stockItem: EntryItem | undefined = picked
-    ? { id: picked.id, name: picked.name }
-    : draft.newItem.trim()
-      ? { name: draft.newItem.trim() }
-      : undefined;
-  const values = {
+  const goods = isGoodsType(draft.type);
+  const typed = {
     type: draft.type,
     date: draft.date,
-    text: draft.text.trim() ? draft.text : (stockItem?.name ?? ""),
     qty: readNumber(draft.qty),
     price: readNumber(draft.price),
     amount: readNumber(draft.amount),
   };
-  const goods = isGoodsType(draft.type);
-  const amount = entryFormAmount(values);
-  const canAdd = canAddEntry(values) && (!goods || appointmentValid(appointment));
+  const amount = entryFormAmount({ ...typed, text: draft.text });
+  const view: EntryDraftView = {
+    type: draft.type,
+    goods,
+    text: draft.text,
+    price: draft.price,
+    amount,
+  };
+  const parts = entryParts();
+  const valueOf = (part: EntryPart<unknown>) =>
+    part.key in partValues ? partValues[part.key] : part.initial;
+  const fallbackText = parts.map((part) => part.text?.(valueOf(part), view) ?? "").find(Boolean);
+  const values = { ...typed, text: draft.text.trim() ? draft.text : (fallbackText ?? "") };
+  const canAdd =
+    canAddEntry(values) && parts.every((part) => part.valid?.(valueOf(part), view) ?? true);
   const add = () => {
     if (!canAdd) return;
     // A refused posting keeps everything typed; the message is in the toast.
     const entry = entryFromForm(values);
-    const boxId = !goods && boxes.some((box) => box.id === draft.box) ? draft.box : "";
-    const due = goods
-      ? appointmentDue(appointment, {
-          party: party.id,
-          dir: entry.db > 0 ? "in" : "out",
-          amt: amount,
-          cur: party.cur,
-          note: "عن حركة: " + entry.t,
-          ref: entry.id,
-        })
-      : null;
-    const extra = {
-      item: goods ? stockItem : undefined,
-      boxId,
-      ...(due ? { due, phone: appointment.phone } : {}),
-    };
+    const extra = parts.reduce<EntryExtra>(
+      (all, part) => ({ ...all, ...part.extra(valueOf(part), { party, entry, draft: view }) }),
+      {},
+    );
     if (onPost(entry, extra) === "") {
       setDraft(freshDraft(party));
-      setAppointment(APPOINTMENT_OFF);
+      setPartValues(freshParts());
     }
   };
+  const partsAt = (place: EntryPart<unknown>["place"]) =>
+    parts
+      .filter((part) => part.place === place)
+      .map((part) => (
+        <part.Part
+          key={part.key}
+          party={party}
+          draft={view}
+          value={valueOf(part)}
+          onChange={(value) => setPartValues((v) => ({ ...v, [part.key]: value }))}
+          fill={set}
+        />
+      ));
   return (
     <form
       className="flex flex-col gap-4"
@@ -176,7 +158,7 @@ export function EntryForm({
         </Field>
         <Field label="البيان">
           {({ id }) => (
-            <ItemNameField
+            <DescriptionInput
               id={id}
               placeholder="وصف الحركة أو اسم الصنف"
               data-testid="entry-text"
@@ -208,36 +190,7 @@ export function EntryForm({
               />
             )}
           </Field>
-          <Field
-            label={
-              draft.type === "sale"
-                ? "الصنف (يتخصم من المخزن تلقائيا)"
-                : "الصنف (يتضاف للمخزن تلقائيا)"
-            }
-          >
-            {({ id }) => (
-              <Select
-                id={id}
-                data-testid="entry-item"
-                value={draft.item}
-                onChange={(event) => pick(event.target.value)}
-              >
-                <option value="">بدون صنف</option>
-                {itemOptions}
-              </Select>
-            )}
-          </Field>
-          <Field label="أو اسم صنف جديد (يتفتح في المخزن تلقائيا)">
-            {({ id }) => (
-              <ItemNameField
-                id={id}
-                data-testid="entry-new-item"
-                value={draft.newItem}
-                onChange={(newItem) => set({ newItem, item: "" })}
-                onPick={(s) => (s.item ? pick(s.item.id) : set({ newItem: s.name, item: "" }))}
-              />
-            )}
-          </Field>
+          {partsAt("goods")}
         </div>
       ) : (
         <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 sm:max-w-2xl">
@@ -251,41 +204,10 @@ export function EntryForm({
               />
             )}
           </Field>
-          {boxes.length > 0 && (
-            <Field
-              label={
-                draft.type === "pay" ? "استلمتها في حساب (اختياري)" : "دفعتها من حساب (اختياري)"
-              }
-            >
-              {({ id }) => (
-                <Select
-                  id={id}
-                  data-testid="entry-box"
-                  value={draft.box}
-                  onChange={(event) => set({ box: event.target.value })}
-                >
-                  <option value="">بدون تسجيل بالخزينة</option>
-                  {boxes.map((box) => (
-                    <option key={box.id} value={box.id} data-nolang="">
-                      {box.name}
-                    </option>
-                  ))}
-                </Select>
-              )}
-            </Field>
-          )}
+          {partsAt("money")}
         </div>
       )}
-      {goods && (
-        <AppointmentWidget
-          value={appointment}
-          onChange={setAppointment}
-          defaultAmount={amount}
-          partyPhone={party.ph}
-          dir={draft.type === "sale" ? "in" : "out"}
-          cur={party.cur}
-        />
-      )}
+      {partsAt("after")}
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-xl bg-page px-4 py-3">
         <span className="num font-semibold text-ink" data-testid="entry-amount-line">
           {amountLine(draft.type, amount, party.cur)}

@@ -29,8 +29,8 @@ import { Button, Callout, Card, DataTable, cn, type Column } from "../../core/ui
 import { DeletionPrompt, type DeletionRequest } from "./DeletionPrompt";
 import { EditEntryDialog } from "./EditEntryDialog";
 import { EntryForm } from "./EntryForm";
-import { PendingCheques } from "../../money/PendingCheques";
-import { LedgerReminder } from "../../money/dues/LedgerReminder";
+import { Slot } from "../../core/shell/slots";
+import { LEDGER_PARTY } from "./slots";
 import { PartyChooser } from "./PartyChooser";
 import { PartyDetailsCard } from "./PartyDetailsCard";
 import { selectParty, useSelectedPartyId } from "../selection";
@@ -330,8 +330,7 @@ export function LedgerScreen() {
     <div className="flex flex-col gap-5" data-testid="ledger-screen">
       <LedgerHeader party={party} parties={parties} />
       <EntriesTable party={party} onEdit={setEditing} onDelete={askDeleteEntry} />
-      <PendingCheques party={party} />
-      <LedgerReminder party={party} />
+      <Slot name={LEDGER_PARTY} props={{ party }} />
       <NewEntry key={party.id} party={party} actions={actions} />
       <PartyDetailsCard party={party} actions={actions} />
       {can("del") && (

@@ -2,10 +2,10 @@
 // Read only: it offers no way to change or delete a record.
 import { useMemo, useState } from "react";
 import { spreadsheetXml } from "../../export/spreadsheet";
-import { saveFile } from "../../export/handover";
+import { saveFile } from "../handover/handover";
 import { paintDocument } from "../../export/document-painter";
-import { MSG_PREPARING_PDF } from "../../export/report-pdf";
-import { MSG_SHARE_FAILED, sharePdf } from "../../export/pdf-share";
+import { MSG_PREPARING_PDF } from "../handover/report-pdf";
+import { MSG_SHARE_FAILED, sharePdf } from "../handover/pdf-share";
 import { PRODUCT_NAME } from "../shell/product";
 import { registerScreen } from "../shell/screens";
 import { currentBrand } from "../brand";

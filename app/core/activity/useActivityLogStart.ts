@@ -1,7 +1,7 @@
 // The main screen's part in the activity log: sentences count from the moment it shows, the
 // login is written once per logged-in user it shows for, and the logout before the gate acts.
 import { useEffect, useRef } from "react";
-import { setExportActivityLog } from "../../export/handover";
+import { setExportActivityLog } from "../handover/handover";
 import { currentUser, type PermissionUser } from "../permissions";
 import { LOGOUT_ACTIVITY_EVENT } from "../shell/MoreScreen";
 import { log, startActivityLog } from "./log";

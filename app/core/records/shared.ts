@@ -22,6 +22,18 @@ export function registerSharedKey<T>(name: string, defaultValue: T, full?: strin
   return registerSharedSet(singleKeySet(name, defaultValue, full));
 }
 
+/**
+ * The shared set of a key another module owns, for a module that only reads and restores it
+ * (the recycle bin, the backup). Until the owner registers, the set is opened with the same
+ * default; the owner then gets this very set.
+ */
+export function openSharedKey<T>(name: string, defaultValue: T): RecordSet<T> {
+  return (
+    (byKey.get(name) as RecordSet<T> | undefined) ??
+    registerSharedSet(singleKeySet(name, defaultValue))
+  );
+}
+
 /** The shared set kept in the named key; throws for a key no module registered. */
 export function sharedSetOf<T>(name: string): RecordSet<T> {
   const set = byKey.get(name);

@@ -32,7 +32,7 @@ describe("store key catalogue", () => {
     for (const name of STORE_KEY_NAMES) {
       expect(name).toMatch(/^(acct\.[a-z0-9.]+\.v1|kv[-.][a-z0-9.-]+)$/);
       expect(STORE_KEYS[name].owner).toMatch(
-        /^(core|accounts|money|stock|safety|assistant|business|modules)\/[a-z-]+$/,
+        /^(core|accounts|money|stock|dues|cheques|cashier|documents|safety|assistant|business|modules)(\/[a-z-]+)*$/,
       );
     }
   });

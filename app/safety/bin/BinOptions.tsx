@@ -6,7 +6,7 @@ import { Card } from "../../core/ui/Card";
 import { Field, Select } from "../../core/ui/Field";
 import { toast } from "../../core/ui/toast";
 import { readOptions } from "../../core/store/options";
-import { optionsSet } from "./binCapture";
+import { optionsSet } from "../../core/records/optionsSet";
 
 export const RETENTION_CHOICES: readonly (readonly [number, string])[] = [
   [90, "90 يوم"],

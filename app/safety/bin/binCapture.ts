@@ -6,8 +6,8 @@
 // waited long (a slow save dialog) is filed all the same.
 import { auditSet, deletionReason } from "../../core/activity/log";
 import { auditList } from "../../core/activity/audit";
-import { registerSharedKey } from "../../core/records/shared";
-import { OPTION_DEFAULTS, readOptions } from "../../core/store/options";
+import { optionsSet } from "../../core/records/optionsSet";
+import { readOptions } from "../../core/store/options";
 import { toast } from "../../core/ui/toast";
 import { type Snapshot, binEntries, capture, withCaptured, withoutExpired } from "./bin";
 import { binSet, snapshotNow, watchedReady, watchedSets } from "./binSets";
@@ -17,9 +17,6 @@ let previous: Snapshot | null = null;
 let previousAudit = "";
 let scheduled = false;
 let started = false;
-
-/** The general options record; the bin reads its retention from there. */
-export const optionsSet = registerSharedKey<unknown>("acct.opt.v1", { ...OPTION_DEFAULTS });
 
 /** Retention days chosen in the options. */
 export function binDays(): number {

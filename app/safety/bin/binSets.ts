@@ -1,26 +1,37 @@
-// The record sets the bin watches and restores into, taken from their owners. Sets whose
-// owners are not written yet are opened here as plain shared sets under their store keys; an
-// owner that later registers the same key gets the same set.
-import { registerSharedKey } from "../../core/records/shared";
+// The record sets the bin watches and restores into. The bin owns none of them but its own:
+// it opens each by its store key, so it gets the owner's set when the owner registered it
+// and the owner later gets the bin's when the bin came first (both start from the same
+// default, the catalogue's). Keys whose owning modules are not written yet (shipments,
+// orders, consignments) are owned here until they are.
+import { openSharedKey, registerSharedKey } from "../../core/records/shared";
+import { registerNumberSource } from "../../core/records/numbers";
 import { partiesSet } from "../../accounts/partiesSet";
 import { allParties } from "../../accounts/parties";
-import { dealsSet } from "../../business/dealsSet";
-import { cashSet } from "../../money/cashSet";
-import { chequesSet } from "../../money/chequesSet";
-import { duesSet } from "../../money/dues/duesSet";
-import { stockSet } from "../../stock/stockSet";
-import type { PriceLists, Rec, Snapshot, WithEntries, WithMoves } from "./bin";
+import {
+  type PriceLists,
+  type Rec,
+  type Snapshot,
+  type WithEntries,
+  type WithMoves,
+  binEntries,
+} from "./bin";
 
 export const BIN_KEY = "acct.bin.v1";
 
 export const binSet = registerSharedKey<unknown>(BIN_KEY, []);
-export const docsSet = registerSharedKey<unknown>("acct.docs.v1", []);
 export const shipsSet = registerSharedKey<unknown>("acct.ship.v1", []);
 export const ordersSet = registerSharedKey<unknown>("acct.ord.v1", []);
 export const consignmentsSet = registerSharedKey<unknown>("acct.csg.v1", []);
-export const priceListsSet = registerSharedKey<unknown>("acct.pl.v1", { lists: [], px: {} });
 
-export { cashSet, chequesSet, dealsSet, duesSet, partiesSet, stockSet };
+export const stockSet = openSharedKey<unknown>("acct.inv.v1", []);
+export const cashSet = openSharedKey<unknown>("acct.cash.v1", []);
+export const docsSet = openSharedKey<unknown>("acct.docs.v1", []);
+export const dealsSet = openSharedKey<unknown>("acct.deals.v1", []);
+export const chequesSet = openSharedKey<unknown>("acct.chq.v1", []);
+export const duesSet = openSharedKey<unknown>("acct.due.v1", []);
+export const priceListsSet = openSharedKey<unknown>("acct.pl.v1", { lists: [], px: {} });
+
+export { partiesSet };
 
 /** The sets a snapshot is made of; the bin works only once all of them have loaded. */
 export const watchedSets = [
@@ -71,3 +82,13 @@ export function snapshotNow(): Snapshot {
 export function watchedReady(): boolean {
   return watchedSets.every((set) => set.ready());
 }
+
+/** The numbered records in the bin (a deleted document keeps its number taken). */
+function* binnedRecords(): Iterable<{ readonly kind?: unknown; readonly no?: unknown }> {
+  for (const entry of binEntries(binSet.get())) {
+    const record = entry.p?.d;
+    if (entry.kind === "doc" && record && typeof record === "object") yield record;
+  }
+}
+
+registerNumberSource(binnedRecords);

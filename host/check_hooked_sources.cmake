@@ -1,6 +1,7 @@
 # Fails when a host source uses KELVORA_TEST_HOOKS (itself or through a header of ours that
 # does) but is not among the sources that get the definition: in the test build it would
 # silently lose its hooks. Run with -DHOST_DIR=... -DHOOKED="a.cpp;b.cpp" -DSTAMP=...
+cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE sources RELATIVE "${HOST_DIR}" "${HOST_DIR}/src/*" "${HOST_DIR}/platform/*")
 set(hooked_headers "")
 set(grew TRUE)

@@ -19,7 +19,9 @@ limit="${KV_WINDOW_WAIT:-120}"
 window=""
 SECONDS=0
 while [ "$SECONDS" -lt "$limit" ]; do
-  window="$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1 || true)"
+  # Only once it is mapped: the window has its title from its creation, but the state it asks
+  # for (maximised) is set just before it is mapped.
+  window="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)"
   [ -n "$window" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window: $(cat "$artifacts/window.log")"
   sleep 0.25

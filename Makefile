@@ -15,12 +15,17 @@ TIDY_SOURCES := $(filter host/src/%.cpp host/platform/%.cpp,$(HOST_SOURCES))
 # comes first for every node, npm and npx call (and for the tools npm starts).
 export PATH := $(CURDIR)/.tools/node_modules/.bin:$(PATH)
 
-.PHONY: all setup web web-test host host-test-build host-tests-asan run test check format lint types unit host-tests window-tests e2e webkit bench clean
+.PHONY: all setup doctor web web-test host host-test-build host-tests-asan run test check format lint lint-full types unit host-tests window-tests e2e webkit bench clean
 
 all: host
 
 setup:
 	scripts/install-deps.sh
+
+# Runs every outside program the build, the checks and the app use on a tiny input; a missing or
+# broken one stops the run, naming its Debian package.
+doctor:
+	scripts/doctor
 
 web:
 	KELVORA_APP_VC=$(APP_VC) npm run build
@@ -43,14 +48,14 @@ web-test:
 host-test-build: web-test $(TEST_BUILD_DIR)/CMakeCache.txt
 	cmake --build $(TEST_BUILD_DIR) -j$(JOBS)
 
-run: setup all
+run: setup doctor all
 	$(BUILD_DIR)/Kelvora
 
 CHECK_STAGES := format lint types unit host-tests window-tests e2e webkit
 
 # Each stage is timed; the times are printed at the end, and also when a stage fails.
 test:
-	@MAKE="$(MAKE)" scripts/stages.sh setup all host-test-build $(CHECK_STAGES)
+	@MAKE="$(MAKE)" scripts/stages.sh setup doctor all host-test-build $(CHECK_STAGES)
 	@echo "make test: all checks passed"
 
 check:
@@ -61,8 +66,14 @@ format:
 	clang-format --dry-run -Werror $(HOST_SOURCES)
 	npx prettier --check .
 
+# clang-tidy checks the sources changed since they last passed (the record is kept in the test
+# build's folder, so a fresh clone checks all of them); lint-full checks every one.
 lint:
-	clang-tidy --quiet -p $(TEST_BUILD_DIR) $(TIDY_SOURCES)
+	scripts/tidy -p $(TEST_BUILD_DIR) -j $(JOBS) $(TIDY_SOURCES)
+	npx eslint .
+
+lint-full:
+	scripts/tidy --full -p $(TEST_BUILD_DIR) -j $(JOBS) $(TIDY_SOURCES)
 	npx eslint .
 
 types:
@@ -74,8 +85,9 @@ unit:
 host-tests:
 	ctest --test-dir $(TEST_BUILD_DIR) -L host --output-on-failure
 
+# Each window test starts its own virtual display (scripts/with-display), so none is shared.
 window-tests:
-	scripts/isolated ctest --test-dir $(TEST_BUILD_DIR) -L window --output-on-failure
+	KV_FRESH_DISPLAY=none scripts/isolated ctest --test-dir $(TEST_BUILD_DIR) -L window --output-on-failure
 
 e2e:
 	KELVORA_HOST=$(TEST_BUILD_DIR)/Kelvora scripts/isolated npx vitest run -c vitest.e2e.config.ts

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the build and the checks need on a Debian 12 machine: Debian packages that are
 # missing (through sudo when not root), Node.js when the machine's is missing or too old, and the
-# npm packages pinned in package-lock.json.
+# npm packages pinned in package-lock.json. scripts/doctor then runs each of these programs once.
+# ImageMagick reads SVG only through rsvg-convert (librsvg2-bin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
-  build-essential cmake pkg-config zip unzip curl iproute2 util-linux
+  build-essential binutils cmake pkg-config ccache zip unzip curl iproute2 util-linux
   libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev
-  nlohmann-json3-dev libzip-dev libgtest-dev libgmock-dev
+  nlohmann-json3-dev libzip-dev libgtest-dev libgmock-dev libx11-dev
   clang-format clang-tidy
-  chromium webkit2gtk-driver xvfb xauth x11-utils xdotool imagemagick
+  chromium webkit2gtk-driver xvfb xauth x11-utils xdotool imagemagick librsvg2-bin
   qpdf poppler-utils libreoffice-calc-nogui zbar-tools python3-cryptography
 )
 

@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import { pdfA4FromJpegs, pdfFromJpegs } from "./pdf";
-import { hasProgram, needing } from "./test-programs";
+import { needing } from "./test-programs";
 
 const TALL = new Uint8Array(readFileSync(new URL("./fixtures/page-40x60.jpg", import.meta.url)));
 const WIDE = new Uint8Array(readFileSync(new URL("./fixtures/page-90x30.jpg", import.meta.url)));
@@ -45,7 +45,7 @@ function write(name: string, pdf: Uint8Array): string {
   return path;
 }
 
-describe.skipIf(!hasProgram("qpdf"))(needing("qpdf", "qpdf", "PDF checked by qpdf"), () => {
+describe(needing("qpdf", "qpdf", "PDF checked by qpdf"), () => {
   it.each(CASES)("%s passes qpdf --check without warnings", (name, pdf) => {
     const run = spawnSync("qpdf", ["--check", write(name, pdf)], { encoding: "utf8" });
     expect(run.stderr).toBe("");
@@ -54,38 +54,35 @@ describe.skipIf(!hasProgram("qpdf"))(needing("qpdf", "qpdf", "PDF checked by qpd
   });
 });
 
-describe.skipIf(!hasProgram("pdftoppm"))(
-  needing("pdftoppm", "poppler-utils", "PDF rendered by poppler"),
-  () => {
-    it.each([
-      ["sized-landscape-3", 3, [842, 595]],
-      ["a4-mixed-sizes", 4, [595, 842]],
-    ] as const)("%s renders all %i pages at the media box size", (name, pages, [w, h]) => {
-      const pdf = CASES.find(([n]) => n === name)![1];
-      const out = join(dir, "render-" + name);
-      // 72 dpi makes one pixel per point; -q stays quiet unless something is wrong.
-      const run = spawnSync("pdftoppm", ["-r", "72", "-png", write(name, pdf), out], {
-        encoding: "utf8",
-      });
-      expect(run.stderr).toBe("");
-      expect(run.status).toBe(0);
-      const images = readdirSync(dir).filter(
-        (f) => f.startsWith("render-" + name) && f.endsWith(".png"),
-      );
-      expect(images).toHaveLength(pages);
-      for (const image of images) {
-        const png = readFileSync(join(dir, image));
-        expect([png.readUInt32BE(16), png.readUInt32BE(20)]).toEqual([w, h]);
-      }
+describe(needing("pdftoppm", "poppler-utils", "PDF rendered by poppler"), () => {
+  it.each([
+    ["sized-landscape-3", 3, [842, 595]],
+    ["a4-mixed-sizes", 4, [595, 842]],
+  ] as const)("%s renders all %i pages at the media box size", (name, pages, [w, h]) => {
+    const pdf = CASES.find(([n]) => n === name)![1];
+    const out = join(dir, "render-" + name);
+    // 72 dpi makes one pixel per point; -q stays quiet unless something is wrong.
+    const run = spawnSync("pdftoppm", ["-r", "72", "-png", write(name, pdf), out], {
+      encoding: "utf8",
     });
+    expect(run.stderr).toBe("");
+    expect(run.status).toBe(0);
+    const images = readdirSync(dir).filter(
+      (f) => f.startsWith("render-" + name) && f.endsWith(".png"),
+    );
+    expect(images).toHaveLength(pages);
+    for (const image of images) {
+      const png = readFileSync(join(dir, image));
+      expect([png.readUInt32BE(16), png.readUInt32BE(20)]).toEqual([w, h]);
+    }
+  });
 
-    it("draws each page of a mixed-size file from its own image", () => {
-      // Reference: the wide picture alone. With the first page's size forced on every image,
-      // poppler still renders page 2 without complaint, but as a garbled picture.
-      const reference = renderPage(write("wide-alone", pdfA4FromJpegs([WIDE])), 1);
-      const mixed = write("tall-then-wide", pdfA4FromJpegs([TALL, WIDE]));
-      expect(meanDifference(renderPage(mixed, 2), reference)).toBeLessThan(2);
-      expect(meanDifference(renderPage(mixed, 1), reference)).toBeGreaterThan(20);
-    });
-  },
-);
+  it("draws each page of a mixed-size file from its own image", () => {
+    // Reference: the wide picture alone. With the first page's size forced on every image,
+    // poppler still renders page 2 without complaint, but as a garbled picture.
+    const reference = renderPage(write("wide-alone", pdfA4FromJpegs([WIDE])), 1);
+    const mixed = write("tall-then-wide", pdfA4FromJpegs([TALL, WIDE]));
+    expect(meanDifference(renderPage(mixed, 2), reference)).toBeLessThan(2);
+    expect(meanDifference(renderPage(mixed, 1), reference)).toBeGreaterThan(20);
+  });
+});

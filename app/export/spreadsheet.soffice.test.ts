@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import { spreadsheetXml } from "./spreadsheet";
-import { hasProgram, needing } from "./test-programs";
+import { needing } from "./test-programs";
 
 const dir = mkdtempSync(join(tmpdir(), "kelvora-soffice-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
@@ -41,7 +41,7 @@ function cellsThroughLibreOffice(fileName: string, content: string): string[][] 
     );
 }
 
-describe.skipIf(!hasProgram("soffice"))(
+describe(
   needing("soffice", "libreoffice-calc-nogui", "SpreadsheetML opened by LibreOffice"),
   () => {
     it("reads the same cells: Arabic text, numbers, a negative number, escaped and cleaned text", () => {

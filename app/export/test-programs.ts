@@ -1,14 +1,16 @@
-// Finds the real programs that check our files in tests; a missing one skips its tests
-// with a message naming the Debian package that provides it.
+// Finds the real programs that check our files in tests. The set-up installs every one of them
+// and `make doctor` checks that they run, so a missing one fails its tests (naming the Debian
+// package to install) instead of letting them pass unrun.
 import { spawnSync } from "node:child_process";
 
 export function hasProgram(name: string): boolean {
   return spawnSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).status === 0;
 }
 
-/** The suite title, saying why it is skipped when the program is missing. */
+/** The suite title; throws, naming the package to install, when the program is missing. */
 export function needing(program: string, aptPackage: string, title: string): string {
-  return hasProgram(program)
-    ? title
-    : `${title} (SKIPPED: ${program} is missing; apt-get install -y ${aptPackage})`;
+  if (!hasProgram(program)) {
+    throw new Error(`${title}: ${program} is missing; apt-get install -y ${aptPackage}`);
+  }
+  return title;
 }

@@ -3,6 +3,7 @@ import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
+import { needing } from "../export/test-programs";
 import { barcodeSvg, checksum, encodable, symbols, widths } from "./code128";
 
 describe("Code 128 set B", () => {
@@ -32,22 +33,21 @@ describe("Code 128 set B", () => {
   });
 });
 
-function has(tool: string): boolean {
-  try {
-    execFileSync("sh", ["-c", `command -v ${tool}`]);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-// The drawn bars must be what a scanner reads, not only a right checksum.
-describe.skipIf(!has("zbarimg") || !has("convert"))("the drawn label", () => {
-  it.each(["KV-6221234", "622000111", "a b+c"])("%s reads back with a barcode reader", (text) => {
-    const dir = mkdtempSync(join(tmpdir(), "kv-bc-"));
-    writeFileSync(join(dir, "bc.svg"), barcodeSvg(text)!);
-    execFileSync("convert", ["-density", "200", join(dir, "bc.svg"), join(dir, "bc.png")]);
-    const read = execFileSync("zbarimg", ["-q", "--raw", join(dir, "bc.png")]).toString();
-    expect(read.trim()).toBe(text);
-  });
-});
+// The drawn bars must be what a scanner reads, not only a right checksum. ImageMagick reads SVG
+// through rsvg-convert.
+describe(
+  needing(
+    "zbarimg",
+    "zbar-tools",
+    needing("convert", "imagemagick librsvg2-bin", "the drawn label"),
+  ),
+  () => {
+    it.each(["KV-6221234", "622000111", "a b+c"])("%s reads back with a barcode reader", (text) => {
+      const dir = mkdtempSync(join(tmpdir(), "kv-bc-"));
+      writeFileSync(join(dir, "bc.svg"), barcodeSvg(text)!);
+      execFileSync("convert", ["-density", "200", join(dir, "bc.svg"), join(dir, "bc.png")]);
+      const read = execFileSync("zbarimg", ["-q", "--raw", join(dir, "bc.png")]).toString();
+      expect(read.trim()).toBe(text);
+    });
+  },
+);

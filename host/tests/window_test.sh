@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real executable on a virtual display, waits for its window and for the page's
-# ready mark, and keeps a screenshot. Run through scripts/isolated (private network, own X).
+# ready mark, and keeps a screenshot. Run through scripts/isolated (private network) and
+# scripts/with-display (a display of its own). Each wait ends on what it waits for, on the
+# program's end, or after a limit far above what a loaded machine takes.
 set -euo pipefail
 exe="$1"
 artifacts="$2"
@@ -13,14 +15,18 @@ pid=$!
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+limit="${KV_WINDOW_WAIT:-120}"
 window=""
-for _ in $(seq 1 80); do
-  window="$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1 || true)"
+SECONDS=0
+while [ "$SECONDS" -lt "$limit" ]; do
+  # Only once it is mapped: the window has its title from its creation, but the state it asks
+  # for (maximised) is set just before it is mapped.
+  window="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)"
   [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window: $(cat "$artifacts/window.log")"
   sleep 0.25
 done
-[ -n "$window" ] || fail "no window titled $title"
+[ -n "$window" ] || fail "no window titled $title after $limit s"
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "wrong title"
 read -r x y width height < <(xdotool getwindowgeometry --shell "$window" |
   awk -F= '/^X/{x=$2} /^Y/{y=$2} /^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print x, y, w, h}')
@@ -47,7 +53,9 @@ curl -sf "http://127.0.0.1:38417/index.html" | grep -q 'src="./app.js"' || fail 
 shot="$artifacts/window.png"
 colours=0
 dark=0
-for _ in $(seq 1 60); do
+SECONDS=0
+while [ "$SECONDS" -lt "$limit" ]; do
+  kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$artifacts/window.log")"
   import -window root "$shot"
   colours="$(convert "$shot" -crop "$area" +repage -format '%k' info: 2>/dev/null || echo 0)"
   dark="$(convert "$shot" -crop "$area" +repage -colorspace Gray -threshold 40% -negate \

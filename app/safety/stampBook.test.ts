@@ -9,7 +9,11 @@ import {
   trackChanges,
   trackStored,
 } from "./sync/stamps";
-import { readStamps } from "./syncMeta";
+import { post } from "../core/records/recordSet";
+import { partiesSet } from "./access";
+import { currentDocument } from "./backup";
+import { freshMachine, seedAll } from "./fixture";
+import { readStamps, syncSet } from "./syncMeta";
 
 type Party = { readonly id: string; readonly name: string; readonly e: readonly { id: string }[] };
 
@@ -140,6 +144,12 @@ describe("the bucketed stamps", () => {
     expect(next.length).toBe(1 + 3 * BUCKETS);
     expect(mapsOf(readMeta(next))).toEqual(mapsOf(trackChanges(was, changes, 10)!));
     expect(readStamps(next)).toMatchObject({ dev: "kept member" });
+    // The backup document takes its maps, record stamps included, from this record.
+    expect(readStamps(next)).toMatchObject({
+      tomb: { "e-9": 30 },
+      rev: { "c-2": 45 },
+      stamps: { "c-1": 50, "c-3": 51 },
+    });
   });
 
   it("keeps an id such as __proto__ as a member and assembles whole maps once per value", () => {
@@ -148,5 +158,24 @@ describe("the bucketed stamps", () => {
     expect(bookMaps(book)).toBe(bookMaps(book));
     const again: Book = JSON.parse(JSON.stringify(book)) as Book;
     expect(readStamps(again).tomb["__proto__"]).toBe(7);
+  });
+});
+
+describe("the bucketed stamps in the store", () => {
+  it("are what a posting writes, and the backup document still carries whole maps", async () => {
+    await freshMachine();
+    await seedAll();
+    const err = post(
+      partiesSet.step(([a, b, c]) => [[{ ...a[0]!, name: "جديد" }], b, [{ ...c[0]!, e: [] }]]),
+    );
+    expect(err).toBe("");
+    const stored = syncSet.get();
+    expect(isBook(stored)).toBe(true);
+    const meta = readMeta(stored);
+    const doc = JSON.parse(currentDocument()) as Record<string, unknown>;
+    expect(doc.stamps).toEqual({ ...meta.stamps });
+    expect(doc.tomb).toEqual({ ...meta.tomb });
+    expect(doc.mod).toBe(meta.mod);
+    expect((doc.stamps as Record<string, number>)["c-1"]).toBe(meta.mod);
   });
 });

@@ -14,6 +14,7 @@ export interface SyncStampsRecord {
   readonly mod: number;
   readonly tomb: Readonly<Record<string, number>>;
   readonly rev: Readonly<Record<string, number>>;
+  readonly stamps?: unknown;
 }
 
 export const SYNC_DEFAULT: SyncStampsRecord = { mod: 0, tomb: {}, rev: {} };
@@ -41,6 +42,8 @@ export function readStamps(value: unknown): SyncStampsRecord {
       mod: typeof head.mod === "number" ? head.mod : 0,
       tomb: maps.tomb,
       rev: maps.rev,
+      // The backup document carries the record stamps as a member of this record.
+      stamps: maps.stamps,
     };
   }
   const record = (typeof value === "object" && value !== null ? value : {}) as Record<

@@ -200,8 +200,7 @@ export async function main(): Promise<void> {
       kb,
     );
     console.log(
-      `  the stamp key's share: ${kb(median(paired.map((p) => p.tracked.byKey["acct.sync.v1"] ?? 0)))}` +
-        " (the stamp representation is reworked in a later step)",
+      `  the stamp key's share: ${kb(median(paired.map((p) => p.tracked.byKey["acct.sync.v1"] ?? 0)))}`,
     );
     figure(
       `posting to the party with ${PLAN.busy} entries, written (without stamps) against a small party`,

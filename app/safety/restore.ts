@@ -4,6 +4,7 @@ import type { Party } from "../accounts/records";
 import type { Slots } from "../accounts/parties";
 import { type Change, checkPosting, post } from "../core/records/recordSet";
 import { untracked } from "../core/records/postHook";
+import { toBook } from "./stampBook";
 import { nextStamp, readMeta, trackChanges } from "./sync/stamps";
 import { memberChanges } from "./sync/tracker";
 import { afterPendingCommit, blobDel, blobPut, sizeEstimate, storageLimit } from "../core/store";
@@ -307,7 +308,8 @@ export async function applyReplace(
       const meta = readMeta(current);
       const at = nextStamp(meta, now);
       const stamped = trackChanges(meta, memberChanges(memberSteps), now) ?? meta;
-      return { ...replaceStamps(stamped, before, after, at), hi: Math.max(stamped.hi, at) };
+      const hi = Math.max(stamped.hi, at);
+      return toBook({ ...replaceStamps(stamped, before, after, at), hi }, current);
     }),
   );
   // The archive's texts are written first, and only for a posting that will be taken.

@@ -6,8 +6,14 @@ import { keptDespiteTombstone, readStamps, revived, syncSet } from "./syncMeta";
 
 describe("revive times", () => {
   it("records a time for every restored id and keeps what else the metadata holds", () => {
-    const meta = revived({ rev: { a: 5 }, tomb: { d: 3 }, mod: 9 }, ["b", "c"], 100);
-    expect(meta).toEqual({ rev: { a: 5, b: 100, c: 100 }, tomb: { d: 3 }, mod: 9 });
+    const meta = readStamps(revived({ rev: { a: 5 }, tomb: { d: 3 }, mod: 9 }, ["b", "c"], 100));
+    expect(meta).toEqual({
+      rev: { a: 5, b: 100, c: 100 },
+      tomb: { d: 3 },
+      mod: 9,
+      hi: 100,
+      stamps: {},
+    });
     expect(readStamps("not metadata")).toEqual({ mod: 0, tomb: {}, rev: {} });
   });
 

@@ -8,11 +8,13 @@ import { setReviveRule } from "../core/records/revive";
 import { registerSharedKey } from "../core/records/shared";
 import { rawGet } from "../core/store";
 import { SYNC_ACCOUNT_NAME, SYNC_NAME } from "./keys";
+import { bookMaps, bookTime, editBook, isBook, toBook } from "./stampBook";
 
 export interface SyncStampsRecord {
   readonly mod: number;
   readonly tomb: Readonly<Record<string, number>>;
   readonly rev: Readonly<Record<string, number>>;
+  readonly stamps?: unknown;
 }
 
 export const SYNC_DEFAULT: SyncStampsRecord = { mod: 0, tomb: {}, rev: {} };
@@ -27,7 +29,23 @@ function timeMap(value: unknown): Record<string, number> {
   return out;
 }
 
+/**
+ * The stamps of a stored value, in either shape: the bucketed list, or the single object
+ * written before it. The maps of a list are shared by every reader of that value: read only.
+ */
 export function readStamps(value: unknown): SyncStampsRecord {
+  if (isBook(value)) {
+    const maps = bookMaps(value);
+    const head = value[0];
+    return {
+      ...head,
+      mod: typeof head.mod === "number" ? head.mod : 0,
+      tomb: maps.tomb,
+      rev: maps.rev,
+      // The backup document carries the record stamps as a member of this record.
+      stamps: maps.stamps,
+    };
+  }
   const record = (typeof value === "object" && value !== null ? value : {}) as Record<
     string,
     unknown
@@ -87,19 +105,22 @@ export function replaceStamps(
   return { ...stamps, tomb, rev, mod: now };
 }
 
-/** The stamps with a revive time for every id. */
-export function revived(value: unknown, ids: readonly string[], now: number): SyncStampsRecord {
-  const stamps = readStamps(value);
-  if (ids.length === 0) return stamps;
-  const rev = timeMap(stamps.rev);
-  for (const id of ids) rev[id] = now;
-  return { ...stamps, rev };
+/** The stored value with a revive time for every id; only the ids' buckets change. */
+export function revived(value: unknown, ids: readonly string[], now: number): unknown {
+  if (ids.length === 0) return value;
+  const book = isBook(value) ? value : toBook(readStamps(value));
+  const hi = Math.max(book[0].hi, now);
+  return editBook(book, { rev: new Map(ids.map((id) => [id, now])) }, { hi });
 }
 
 /** Whether a record with a tombstone stays: only when revived after it was deleted. */
 export function keptDespiteTombstone(value: unknown, id: string, tombstone: number): boolean {
-  const rev = readStamps(value).rev;
-  const at = Object.hasOwn(rev, id) ? rev[id] : undefined;
+  let at: number | undefined;
+  if (isBook(value)) at = bookTime(value, "rev", id);
+  else {
+    const rev = readStamps(value).rev;
+    at = Object.hasOwn(rev, id) ? rev[id] : undefined;
+  }
   return typeof at === "number" && at > tombstone;
 }
 

@@ -14,6 +14,7 @@ import { autoBackup } from "../core/bridge";
 import { documentStoreKeys } from "../safety/keys";
 import { normaliseSettings, readStored } from "../safety/access";
 import { buildDocument } from "../safety/document";
+import { readMeta } from "../safety/sync/stamps";
 import { currentStamps, syncSet } from "../safety/syncMeta";
 import { addItem, itemsOf } from "../stock/items";
 import { stockSet } from "../stock/stockSet";
@@ -68,8 +69,7 @@ function entries(count: number, at: number): Entry[] {
 }
 
 function stampCount(): number {
-  const value = syncSet.get() as { stamps?: object } | undefined;
-  return value && typeof value.stamps === "object" ? Object.keys(value.stamps).length : 0;
+  return Object.keys(readMeta(syncSet.get()).stamps).length;
 }
 
 /**

@@ -8,6 +8,7 @@ import { storageLimit } from "../../core/store";
 import { documentSteps } from "../documentWrite";
 import { ACTIVITY_NAME, DOC_KEYS, SETTINGS_NAME } from "../keys";
 import { mergeActivity, localSnapshot as storedSets } from "../restore";
+import { toBook } from "../stampBook";
 import { syncSet } from "../syncMeta";
 import { type ReadFailure, type Snapshot, SYNC_SETS, readSnapshot } from "../syncReader";
 import { appliedMeta, readMeta } from "./stamps";
@@ -54,7 +55,9 @@ export function applySnapshot(m: Snapshot, stampNow: boolean, options: ApplyOpti
   );
   if (!written.ok) return written.text;
   const now = options.now ?? Date.now();
-  const stamps = syncSet.step((current) => appliedMeta(readMeta(current), m, stampNow, now));
+  const stamps = syncSet.step((current) =>
+    toBook(appliedMeta(readMeta(current), m, stampNow, now), current),
+  );
   return untracked(() => post(...written.steps, stamps));
 }
 

@@ -4,6 +4,7 @@
 // party and an entry added to it elsewhere are two changes that both survive. Only records at
 // these positions count: ids nested anywhere else (a document line's item id) are data.
 import { normaliseSettings } from "../../accounts/settings";
+import { type Book, bookMaps, bookTime, editBook, isBook, toBook } from "../stampBook";
 import { type SyncStampsRecord, readStamps } from "../syncMeta";
 import { type Snapshot, SYNC_SETS, type SyncSetName, timeMap } from "../syncReader";
 import { canonicalJson } from "./canonical";
@@ -119,6 +120,7 @@ export function highest(maps: readonly TimeMap[], ...times: number[]): number {
 /** Reads the stored sync record; a record from before stamps existed gets an empty map. */
 export function readMeta(value: unknown): SyncMeta {
   const stamps = readStamps(value);
+  if (isBook(value)) return { ...stamps, stamps: bookMaps(value).stamps, hi: value[0].hi };
   const raw = isObject(value) ? value : {};
   const map = timeMap(raw.stamps);
   const hi =
@@ -288,17 +290,15 @@ function diffSettings(before: unknown, after: unknown, found: Found) {
   }
 }
 
-/**
- * The stamps after a posting: every changed record stamped, every record gone from all its
- * positions tombstoned, every tombstoned record that appears again revived, all at one time
- * above anything seen. Null when the posting changed no record's content (a normaliser, a
- * value rebuilt with new objects).
- */
-export function trackChanges(
-  meta: SyncMeta,
-  changes: readonly MemberChange[],
-  now: number,
-): SyncMeta | null {
+/** What a posting changed, in stamp keys: stamped, tombstoned, and arrived (maybe revived). */
+interface Tracked {
+  readonly changed: ReadonlySet<string>;
+  readonly gone: readonly string[];
+  readonly arrived: ReadonlySet<string>;
+}
+
+/** Diffs only the sets the posting touched; an unchanged record is the same object. */
+function findChanges(changes: readonly MemberChange[]): Tracked {
   const found: Found = {
     changed: new Set(),
     left: new Set(),
@@ -314,19 +314,62 @@ export function trackChanges(
     }
   }
   const gone = [...found.left].filter((id) => !found.present.has(id));
-  const back = [...found.arrived].filter((id) => Object.hasOwn(meta.tomb, id));
-  if (found.changed.size === 0 && gone.length === 0 && back.length === 0) return null;
+  return { changed: found.changed, gone, arrived: found.arrived };
+}
+
+/**
+ * The stamps after a posting: every changed record stamped, every record gone from all its
+ * positions tombstoned, every tombstoned record that appears again revived, all at one time
+ * above anything seen. Null when the posting changed no record's content (a normaliser, a
+ * value rebuilt with new objects).
+ */
+export function trackChanges(
+  meta: SyncMeta,
+  changes: readonly MemberChange[],
+  now: number,
+): SyncMeta | null {
+  const { changed, gone, arrived } = findChanges(changes);
+  const back = [...arrived].filter((id) => Object.hasOwn(meta.tomb, id));
+  if (changed.size === 0 && gone.length === 0 && back.length === 0) return null;
   const at = nextStamp(meta, now);
   const stamps = timeCopy(meta.stamps);
   const tomb = timeCopy(meta.tomb);
   const rev = timeCopy(meta.rev);
-  for (const key of found.changed) stamps[key] = at;
+  for (const key of changed) stamps[key] = at;
   for (const id of gone) {
     tomb[id] = at;
     delete stamps[id];
   }
   for (const id of back) rev[id] = at;
   return { ...meta, stamps, tomb, rev, mod: at, hi: at };
+}
+
+/**
+ * The same as trackChanges on the stored value itself: only the buckets of the ids the posting
+ * changed are copied, so a posting costs the size of its own change, not of the maps. A value
+ * in the older single-object shape is turned into the bucketed one first. Null when nothing
+ * changed.
+ */
+export function trackStored(
+  value: unknown,
+  changes: readonly MemberChange[],
+  now: number,
+): Book | null {
+  const { changed, gone, arrived } = findChanges(changes);
+  if (changed.size === 0 && gone.length === 0 && arrived.size === 0) return null;
+  const book = isBook(value) ? value : toBook(readMeta(value));
+  const back = [...arrived].filter((id) => bookTime(book, "tomb", id) !== undefined);
+  if (changed.size === 0 && gone.length === 0 && back.length === 0) return null;
+  const at = nextStamp(book[0], now);
+  const stamps = new Map<string, number | undefined>();
+  const tomb = new Map<string, number>();
+  for (const key of changed) stamps.set(key, at);
+  for (const id of gone) {
+    tomb.set(id, at);
+    stamps.set(id, undefined);
+  }
+  const rev = new Map(back.map((id) => [id, at]));
+  return editBook(book, { stamps, tomb, rev }, { mod: at, hi: at });
 }
 
 /** The later time of each id. */

@@ -7,7 +7,7 @@ import { type SetChange as Change, setPostHook } from "../../core/records/postHo
 import { DOC_KEYS, SETTINGS_NAME, SLOT_NAMES } from "../keys";
 import { syncSet } from "../syncMeta";
 import { SYNC_SETS, type SyncSetName } from "../syncReader";
-import { type MemberChange, readMeta, trackChanges } from "./stamps";
+import { type MemberChange, trackStored } from "./stamps";
 
 const memberOfKey = new Map<string, SyncSetName | "set">();
 for (const key of DOC_KEYS) {
@@ -49,7 +49,7 @@ setPostHook((changes) => {
   const tracked = memberChanges(changes);
   if (tracked.length === 0) return null;
   return syncSet.step((current) => {
-    const next = trackChanges(readMeta(current), tracked, Date.now());
+    const next = trackStored(current, tracked, Date.now());
     if (!next) return current;
     queueMicrotask(() => listeners.forEach((listener) => listener()));
     return next;

@@ -17,7 +17,7 @@ import { buildDocument } from "../safety/document";
 import { currentStamps, syncSet } from "../safety/syncMeta";
 import { addItem, itemsOf } from "../stock/items";
 import { stockSet } from "../stock/stockSet";
-import { postSale } from "../stock/pos/posSets";
+import { postSale } from "../cashier/posSets";
 import type { ShellProbe } from "./shellProbe";
 
 export interface ShopPlan {

@@ -9,10 +9,10 @@ import type { Party } from "./accounts/records";
 import { repairEmpty, runScan } from "./core/health/run";
 import { scanInput } from "./core/health/sources";
 import { storageGuard } from "./core/store";
-import { addCheque } from "./money/chequesSet";
-import { addDues } from "./money/dues/duesSet";
-import { docsSet } from "./money/documents/docsSet";
-import { issueDocument } from "./money/documents/post";
+import { addCheque } from "./cheques/chequesSet";
+import { addDues } from "./dues/duesSet";
+import { docsSet } from "./documents/docsSet";
+import { issueDocument } from "./documents/post";
 import { freshMachine } from "./safety/fixture";
 import { saveNow } from "./safety/flow";
 

@@ -75,7 +75,7 @@ import {
   voidable,
   withItem,
 } from "./sale";
-import { registerScreenPlaces } from "../../core/search/screenSearch";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 
 export const EMPTY_STOCK = "أضف أصناف من صفحة المخزون، أو اكتب صنف يدوي من الأسفل.";
 export const CHOOSE_BOX = "اختار الخزينة اللي هتستلم فيها الفلوس، أو اختار عميل للبيع على الحساب.";

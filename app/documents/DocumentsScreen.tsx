@@ -13,7 +13,7 @@ import { CHOOSER_LABEL, type DocForm, MODES, convertedForm, emptyForm } from "./
 import { DocumentRegister } from "./look";
 import type { DocKind, DocumentRecord } from "./record";
 import { type DocsMode, onDocsRequest, takeDocsRequest } from "./route";
-import { place, registerScreenPlaces } from "../../core/search/screenSearch";
+import { place, registerScreenPlaces } from "../core/search/screenSearch";
 
 export const ALL_MODES: readonly DocsMode[] = MODES.map((mode) => mode.id);
 export const VOUCHER_MODES: readonly DocsMode[] = ["rcpt", "pay", "list"];

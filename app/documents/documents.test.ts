@@ -35,7 +35,7 @@ import { currentDocs, docsSet, nextDocumentNumber, seqSet } from "./docsSet";
 import { deleteDocument, issueDocument, postingDate } from "./post";
 import type { DocumentRecord } from "./record";
 import { NEGATIVE_DISCOUNT, computeDocTotals, effectivePaid } from "./totals";
-import { round2 } from "../../core/values";
+import { round2 } from "../core/values";
 
 const TODAY = "5/3/2026";
 

@@ -23,7 +23,7 @@ import { TONES, readDues, timeSince, toneLabel } from "./dues";
 import { changeTerms, duesSet } from "./duesSet";
 import { useMinute } from "./useMinute";
 import { ReminderCard, useTerms } from "./ReminderCard";
-import { registerScreenPlaces } from "../../core/search/screenSearch";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 
 const KIND_LABELS = { wa: "واتساب", call: "اتصال", ok: "تم التحصيل" } as const;
 

@@ -82,7 +82,7 @@ import {
 } from "./duesSet";
 import { openLink } from "./links";
 import { useMinute } from "./useMinute";
-import { registerScreenPlaces } from "../../core/search/screenSearch";
+import { registerScreenPlaces } from "../core/search/screenSearch";
 
 const STATE_CLASS: Record<string, string> = {
   done: "border-green-300 bg-green-50/40",

@@ -12,12 +12,12 @@ import { flushAllCommitted } from "../core/store";
 import { resetStoreEngine } from "../core/store/engine";
 import { type StoreTestEnv, freshStoreEnv } from "../core/store/test-env";
 import { cashSet } from "../money/cashSet";
-import { type Due, singleDue } from "../money/dues/dues";
-import { addDues, closeDue, currentDues, duesSet } from "../money/dues/duesSet";
+import { type Due, singleDue } from "../dues/dues";
+import { addDues, closeDue, currentDues, duesSet } from "../dues/duesSet";
 import type { Item } from "../stock/items";
 import { itemBalance, itemsOf } from "../stock/items";
-import { cartSet, heldSet, postSale, saleLogSet } from "../stock/pos/posSets";
-import { logOf, saleTotals } from "../stock/pos/sale";
+import { cartSet, heldSet, postSale, saleLogSet } from "../cashier/posSets";
+import { logOf, saleTotals } from "../cashier/sale";
 import { stockSet } from "../stock/stockSet";
 
 const CUSTOMER = "c-seed-1";

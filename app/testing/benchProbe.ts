@@ -18,7 +18,7 @@ import { readMeta } from "../safety/sync/stamps";
 import { currentStamps, syncSet } from "../safety/syncMeta";
 import { addItem, itemsOf } from "../stock/items";
 import { stockSet } from "../stock/stockSet";
-import { postSale } from "../stock/pos/posSets";
+import { postSale } from "../cashier/posSets";
 import type { ShellProbe } from "./shellProbe";
 
 export interface ShopPlan {

@@ -226,7 +226,7 @@ describe("stock count", () => {
       w: "w-b",
       t: "تسوية جرد في مخزن ب: العد 12.5 والرصيد 10",
     });
-    expect(added.id).toBe(`tk-${(1e12).toString(36)}-i-2`);
+    expect(added.id).toMatch(new RegExp(`^tk-${(1e12).toString(36)}[0-9a-z]+-i-2$`));
     expect(warehouseBalance(b.items[1]!, "w-b")).toBe(12.5);
   });
 });

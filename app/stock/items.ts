@@ -6,6 +6,7 @@ import {
   dayOf,
   latinDigits,
   nameKey,
+  pageUnique,
   readEntryDate,
   readNumber,
   recordId,
@@ -652,7 +653,6 @@ export function postCount(
   counts: Readonly<Record<string, string>>,
   now: number = Date.now(),
 ): { items: readonly Item[]; n: number } {
-  const stamp = now.toString(36);
   let n = 0;
   const next = items.map((item) => {
     const typed = counts[item.id];
@@ -662,7 +662,7 @@ export function postCount(
     if (diff === null || diff === 0) return item;
     n++;
     const move: Move = {
-      id: `tk-${stamp}-${item.id}`,
+      id: `tk-${pageUnique(now)}-${item.id}`,
       ts: now,
       d: todayDate(new Date(now)),
       t: countMoveText(warehouseName, readCount(typed)!, balance),

@@ -1,5 +1,6 @@
 // The audit trail: one record for every deletion or cancellation, with the reason the user
 // gave, newest first.
+import { pageUnique } from "../values";
 
 export const AUDIT_KEY = "acct.aud.v1";
 export const AUDIT_LIMIT = 5000;
@@ -39,11 +40,12 @@ export function auditKindLabel(kind: string): string {
   return Object.hasOwn(AUDIT_KINDS, kind) ? AUDIT_KINDS[kind as AuditKind] : kind;
 }
 
-/** "au" + epoch ms in base 36 + 4 random base-36 characters. */
+/**
+ * "au" + a page-unique text: epoch ms in base 36, 4 random base-36 characters and a page
+ * counter, so the audit records of one posting never share an id.
+ */
 export function auditId(now: number, random: () => number = Math.random): string {
-  let tail = "";
-  while (tail.length < 4) tail += Math.floor(random() * 36).toString(36);
-  return "au" + now.toString(36) + tail;
+  return "au" + pageUnique(now, random);
 }
 
 /** The list with a new record in front, cut to the newest 5000. */

@@ -186,6 +186,25 @@ describe("another page wrote first", () => {
     expect(env.failedPuts).toBe(0);
   });
 
+  it("drops a posting whole when one of its changes no longer applies on the newer value", async () => {
+    docs.apply(add({ id: "d-1" }));
+    await flushKey(DOCS);
+    // This page's posting applies only while d-1 is the only document.
+    const onlyOne = (rows: readonly Row[]) =>
+      rows.length === 1 ? [...rows, { id: "d-ours" }] : refuse("اتغيرت");
+    expect(post(docs.step(onlyOne), cheques.step(add({ id: "q-ours" })))).toBe("");
+    // A later posting of this page alone survives the replay.
+    expect(cheques.apply(add({ id: "q-later" }))).toBe("");
+    const theirs = '[{"id":"d-1"},{"id":"d-2"}]';
+    await writeRecord(DOCS + ":0", theirs);
+    await writeRecord(DOCS + ":m", { n: 1, hs: [chunkHash(theirs)], seq: 2, t: "a", at: 0 });
+    await flushKey(DOCS);
+    await flushKey(CHEQUES);
+    expect(docs.get()).toEqual([{ id: "d-1" }, { id: "d-2" }]);
+    expect(cheques.get()).toEqual([{ id: "q-later" }]);
+    expect(await readRecord(CHEQUES + ":0")).toBe('[{"id":"q-later"}]');
+  });
+
   it("notices another page storing a key this page found absent", async () => {
     const theirs = '[{"id":"q-theirs"}]';
     await writeRecord(CHEQUES + ":0", theirs);

@@ -61,8 +61,12 @@ export interface RecordSetDefinition<T> {
 
 interface Pending {
   readonly round: number;
+  /** The posting the change belongs to, kept across replays. */
+  readonly posting: number;
   readonly change: Change<unknown>;
 }
+
+let postings = 0;
 
 interface Owner {
   readonly set: RecordSet<unknown>;
@@ -202,10 +206,11 @@ export function post(...own: readonly Step[]): string {
   if (failed) return failed;
   if (join) join.joined = true;
   const round = nextRound();
+  const posting = ++postings;
   for (const step of planned.all) {
     const owner = ownerOf(step.set);
     if (owner.handles.some((handle) => handle.large && !handle.usesLocalStorage())) {
-      owner.pending.push({ round, change: step.change });
+      owner.pending.push({ round, posting, change: step.change });
     }
   }
   return "";
@@ -350,6 +355,8 @@ function listen(): void {
  * Takes the stored values of the named keys (another page wrote them) and replays this
  * page's uncommitted changes of their record sets on top. A change that no longer applies
  * (its party was deleted over there, say) is dropped, as the other page's later write wins.
+ * A posting is all or nothing here too: when one of its changes is dropped, its changes of
+ * every other set are dropped with it, those sets replayed from their stored values.
  */
 export async function reloadAndReplay(names: readonly string[]): Promise<void> {
   const touched = new Set<Owner>();
@@ -360,33 +367,72 @@ export async function reloadAndReplay(names: readonly string[]): Promise<void> {
     else loose.push(name);
   }
   for (const name of loose) await reloadLargeKey(name);
+  const storedOf = new Map<Owner, unknown[]>();
+  const dropped = new Set<number>();
+  const named = new Set(touched);
+  for (;;) {
+    for (const owner of touched) {
+      if (!storedOf.has(owner)) storedOf.set(owner, await storedValues(owner, named.has(owner)));
+    }
+    const before = dropped.size;
+    for (const owner of touched) replay(owner, storedOf.get(owner)!, dropped);
+    const more = [...owners.values()].filter(
+      (owner) => !touched.has(owner) && owner.pending.some((entry) => dropped.has(entry.posting)),
+    );
+    if (dropped.size === before && more.length === 0) break;
+    for (const owner of more) touched.add(owner);
+  }
+  const round = nextRound();
   for (const owner of touched) {
-    const stored: unknown[] = [];
-    for (const handle of owner.handles) {
-      if (!handle.large || handle.usesLocalStorage()) {
-        stored.push(handle.value());
-        continue;
-      }
-      const result = await reloadLargeKey(handle.name);
-      stored.push(result.found ? result.value : handle.value());
-    }
-    let value = owner.definition.read(stored);
-    const replayed: Pending[] = [];
-    for (const entry of owner.pending) {
-      const result = entry.change(value);
-      if (result instanceof Refusal) continue;
-      value = result;
-      replayed.push(entry);
-    }
+    const stored = storedOf.get(owner)!;
+    const { value, kept } = replay(owner, stored, dropped);
     const values = owner.definition.write(value);
     owner.handles.forEach((handle, i) => {
       const next = values[i];
       if (next === stored[i]) handle.replace(next);
       else handle.post(next, false);
     });
-    const round = nextRound();
-    owner.pending = replayed.map((entry) => ({ round, change: entry.change }));
+    owner.pending = kept.map((entry) => ({ ...entry, round }));
   }
+}
+
+/**
+ * The set's stored values. A key of a set drawn in only to drop a posting may never have
+ * been stored: it starts from its default, not from the value holding that posting.
+ */
+async function storedValues(owner: Owner, named: boolean): Promise<unknown[]> {
+  const stored: unknown[] = [];
+  for (const [i, handle] of owner.handles.entries()) {
+    if (!handle.large || handle.usesLocalStorage()) {
+      stored.push(handle.value());
+      continue;
+    }
+    const result = await reloadLargeKey(handle.name);
+    if (result.found) stored.push(result.value);
+    else stored.push(named ? handle.value() : owner.definition.keys[i]?.default);
+  }
+  return stored;
+}
+
+/** The set's uncommitted changes on its stored value; postings refused here join `dropped`. */
+function replay(
+  owner: Owner,
+  stored: readonly unknown[],
+  dropped: Set<number>,
+): { value: unknown; kept: Pending[] } {
+  let value = owner.definition.read(stored);
+  const kept: Pending[] = [];
+  for (const entry of owner.pending) {
+    if (dropped.has(entry.posting)) continue;
+    const result = entry.change(value);
+    if (result instanceof Refusal) {
+      dropped.add(entry.posting);
+      continue;
+    }
+    value = result;
+    kept.push(entry);
+  }
+  return { value, kept };
 }
 
 listen();

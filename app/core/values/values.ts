@@ -40,6 +40,15 @@ export function recordId(
   return prefix + "-" + pageUnique(now, random);
 }
 
+/**
+ * The id a record gets when it is the `n`-th (from 1) later record of one list sharing `id`
+ * with an earlier one (old data from before ids were unique). Made from the id and the place
+ * alone, so every device renames the same record alike; "~" appears in no made id.
+ */
+export function repeatedId(id: string, n: number): string {
+  return id + "~" + n.toString(36);
+}
+
 /** Halves go up (towards positive infinity); applied at every accumulation step. */
 export function round2(x: number): number {
   return Math.floor(x * 100 + 0.5) / 100;

@@ -4,12 +4,14 @@ import {
   DAY_MS,
   type BinEntry,
   type Snapshot,
+  binEntryId,
   capture,
   daysLeft,
   withCaptured,
   withoutExpired,
 } from "./bin";
 import { withBinDays } from "./BinOptions";
+import { auditId } from "../../core/activity/audit";
 
 const empty: Snapshot = {
   parties: [],
@@ -103,7 +105,7 @@ describe("capture", () => {
       why: "اتسجلت غلط",
       label: "فاتورة رقم ف-0007 - حسن",
     });
-    expect(filed.id).toBe("bn" + at.toString(36) + "iiiii0");
+    expect(filed.id).toMatch(new RegExp("^bn" + at.toString(36) + "[0-9a-z]+0$"));
     expect((filed.p.es as { id: string }[]).map((e) => e.id)).toEqual(["e-d1", "e-d2"]);
     expect(filed.p.ce).toEqual({ b: "k-1", e: { id: "e-k1", t: "فاتورة", inn: 200, out: 0 } });
     expect((filed.p.mv as { i: string; m: { id: string } }[]).map((r) => [r.i, r.m.id])).toEqual([
@@ -239,5 +241,18 @@ describe("the retention choice", () => {
     [undefined, 3650, { binDays: 3650 }],
   ])("options %j with %i days chosen become %j", (options, days, next) => {
     expect(withBinDays(options, days)).toEqual(next);
+  });
+});
+
+describe("ids made in one millisecond", () => {
+  // The same random draw every time: only the page counter keeps the ids apart.
+  const same = () => 0.5;
+  it.each([
+    ["audit records", () => auditId(1e12, same), /^au[0-9a-z]+$/],
+    ["bin entries", () => binEntryId(1e12, 0, same), /^bn[0-9a-z]+0$/],
+  ])("%s never repeat and keep their prefix", (_name, make, format) => {
+    const ids = Array.from({ length: 2000 }, make);
+    expect(new Set(ids).size).toBe(2000);
+    for (const id of ids.slice(0, 3)) expect(id).toMatch(format);
   });
 });

@@ -2,6 +2,7 @@
 // record sets, each removed record filed once, with everything needed to put it back (the
 // entries, cash entry and stock moves a document posted; the moves of a ledger entry).
 // Records are matched by id only; their contents are never compared.
+import { pageUnique } from "../../core/values";
 
 export const BIN_LIMIT = 3000;
 export const DAY_MS = 86_400_000;
@@ -132,11 +133,12 @@ function partyName(parties: ReadonlyMap<string, Rec>, id: unknown): string {
   return party ? text(party.name) : text(id);
 }
 
-/** "bn" + time in base 36 + 5 random base-36 characters + the position in the capture. */
+/**
+ * "bn" + a page-unique text (time in base 36, random characters, a page counter) + the
+ * position in the capture: two captures in one millisecond never share an id.
+ */
 export function binEntryId(at: number, index: number, random: () => number = Math.random): string {
-  let tail = "";
-  while (tail.length < 5) tail += Math.floor(random() * 36).toString(36);
-  return "bn" + at.toString(36) + tail + index;
+  return "bn" + pageUnique(at, random) + index;
 }
 
 export interface CaptureContext {

@@ -178,9 +178,13 @@ function run(seed: number, devices: number, steps: number, imports: boolean) {
     change(d, { inv: items(d.sets).map((i) => (i.id === id ? f(i) : i)) });
 
   /** Writes a merge as the application does: the merged sets with the merged stamps. */
-  const applyMerge = (d: Device, local: Snapshot, merged: Snapshot) => {
-    const kept = idsOf(merged);
-    for (const id of idsOf(local)) {
+  const changes = (local: Snapshot, merged: Snapshot) =>
+    contentKey(merged) !== contentKey(local) ||
+    Object.keys(merged.tomb).length !== Object.keys(local.tomb).length;
+
+  /** Records a write removed: the versions it took were deliberately overwritten. */
+  const judgeRemoved = (d: Device, before: Set<string>, kept: Set<string>) => {
+    for (const id of before) {
       if (kept.has(id)) continue;
       const held = d.meta.stamps[id];
       if (held === undefined) continue;
@@ -188,9 +192,11 @@ function run(seed: number, devices: number, steps: number, imports: boolean) {
       set.add(held);
       log.killed.set(id, set);
     }
-    const changed =
-      contentKey(merged) !== contentKey(local) ||
-      Object.keys(merged.tomb).length !== Object.keys(local.tomb).length;
+  };
+
+  const applyMerge = (d: Device, local: Snapshot, merged: Snapshot) => {
+    judgeRemoved(d, idsOf(local), idsOf(merged));
+    const changed = changes(local, merged);
     if (changed) {
       d.sets = { ...d.sets, ...merged };
       d.meta = appliedMeta(d.meta, merged, true, now(d));
@@ -205,6 +211,35 @@ function run(seed: number, devices: number, steps: number, imports: boolean) {
     if (!file || fullKey(merged) !== fullKey(file)) {
       file = { ...merged, mod: changed ? d.meta.mod : Math.max(local.mod, file?.mod ?? 0) };
     }
+  };
+
+  /**
+   * Two windows of one device: this window reads, merges, posts the result and uploads the
+   * file, but the other window's edit commits first. The store then replays this window's
+   * uncommitted changes on the other window's values, and a posting is all or nothing: the
+   * merged parties (always a step), a merged set whose key no longer holds what the merge
+   * read, or the stamps when the other window stamped its edit, drop the whole apply. The
+   * next run merges again. The other window edits records only: settings are a small key
+   * that the store does not replay.
+   */
+  const windowSync = (d: Device) => {
+    const local = localOf(d);
+    if (!file || !changes(local, mergeSnapshots(local, file))) return sync(d);
+    const merged = mergeSnapshots(local, file);
+    const read = d.sets;
+    const readMeta = d.meta;
+    file = { ...merged, mod: appliedMeta(d.meta, merged, true, now(d)).mod };
+    if (rnd.int(2) === 0) act(d, false);
+    else stock(d);
+    const refused =
+      d.meta !== readMeta ||
+      d.sets.customers !== read.customers ||
+      (merged.inv !== local.inv && d.sets.inv !== read.inv);
+    if (refused) return;
+    const after: Snapshot = { ...merged, inv: merged.inv === local.inv ? d.sets.inv : merged.inv };
+    judgeRemoved(d, idsOf(d.sets), idsOf(after));
+    d.sets = { ...d.sets, ...after };
+    d.meta = appliedMeta(d.meta, merged, true, now(d));
   };
 
   /** Stock: items edited on one device while another moves their stock. */
@@ -257,7 +292,7 @@ function run(seed: number, devices: number, steps: number, imports: boolean) {
     applyMerge(d, local, mergeSnapshots(local, rnd.pick(backups)));
   };
 
-  const act = (d: Device) => {
+  const act = (d: Device, settings = true) => {
     const ps = parties(d.sets);
     const p = ps.length ? rnd.pick(ps) : undefined;
     const e = p && p.e.length ? rnd.pick(p.e) : undefined;
@@ -307,7 +342,8 @@ function run(seed: number, devices: number, steps: number, imports: boolean) {
           x.m.some((y) => y.id === item.move.id) ? x : { ...x, m: [...x.m, item.move] },
         );
       }
-    } else {
+    } else if (!settings) mapParty(d, p.id, (x) => ({ ...x, name: "n" + rnd.int(9) }));
+    else {
       const set = d.sets.set as Rec;
       const ct = (set.ct ?? { def: 30, per: {} }) as Rec;
       change(d, {
@@ -328,7 +364,8 @@ function run(seed: number, devices: number, steps: number, imports: boolean) {
     if (i >= importAt && importAt >= 0 && parties(d.sets).length) {
       importRows(d, rnd.pick(parties(d.sets)));
       importAt = -1;
-    } else if (r < 3) sync(d);
+    } else if (r < 2) sync(d);
+    else if (r < 3) windowSync(d);
     else if (r < 6) stock(d);
     else if (r === 6) backup(d);
     else act(d);
@@ -365,6 +402,16 @@ function run(seed: number, devices: number, steps: number, imports: boolean) {
     if (present.has(key)) {
       const killed = log.killed.get(key);
       const standing = edits.filter((e) => !killed?.has(e.stamp));
+      // Every version taken by its party's deletion: it may come back only with the party
+      // restored (from a backup or the bin that held it), as the version that restore held.
+      if (!standing.length) {
+        same(
+          parent !== undefined && log.tombs.has(parent) && alive(parent),
+          true,
+          "return of " + key,
+        );
+        continue;
+      }
       same(canonicalJson(unitOf(final, key)), latest(standing), "value of " + key);
     }
     // An entry added elsewhere to a party while it was deleted goes with the party; restoring

@@ -266,6 +266,41 @@ describe("ids", () => {
     expect(both(m, m).customers).toEqual(m.customers);
   });
 
+  it("renames the later of two records sharing an id alike on both devices, without losing an amount", () => {
+    const twins = () => [entry("e-1", { db: 10 }), entry("e-1", { db: 20 })];
+    const amounts = (m: Snapshot) =>
+      (m.customers[0] as { e: { id: string; db: number }[] }).e.map((e) => [e.id, e.db]);
+    const expected = [
+      ["e-1", 10],
+      ["e-1~1", 20],
+    ];
+    // Both devices hold the pair; each merges with a file from the other, in either order.
+    const a = snap({ customers: [party("c-1", {}, twins())], mod: 5 });
+    const b = snap({ customers: [party("c-1", {}, twins())], mod: 9 });
+    const m = both(a, b);
+    expect(amounts(m)).toEqual(expected);
+    // One device already holds the renamed record, the other still the pair.
+    const renamed = both(m, b);
+    expect(amounts(renamed)).toEqual(expected);
+    // The renamed record edited on one device, the pair untouched on the other.
+    const edited = snap({
+      customers: [party("c-1", {}, [entry("e-1", { db: 10 }), entry("e-1~1", { db: 25 })])],
+      stamps: { "e-1~1": 20 },
+      mod: 20,
+    });
+    expect(amounts(both(edited, b))).toEqual([
+      ["e-1", 10],
+      ["e-1~1", 25],
+    ]);
+    // Deleting the renamed record on one device removes it from the pair on the other.
+    const deleted = snap({
+      customers: [party("c-1", {}, [entry("e-1", { db: 10 })])],
+      tomb: { "e-1~1": 30 },
+      mod: 30,
+    });
+    expect(amounts(both(deleted, b))).toEqual([["e-1", 10]]);
+  });
+
   it.each(["constructor", "__proto__", "toString", "hasOwnProperty"])(
     "reads %s as an id like any other",
     (id) => {

@@ -4,6 +4,7 @@
 // cleared on one device stays cleared. Deletions win over edits; only a record restored after
 // it was deleted comes back.
 import { normaliseSettings } from "../../accounts/settings";
+import { repeatedId } from "../../core/values";
 import { type Snapshot, SYNC_SETS, byTime } from "../syncReader";
 import { canonicalJson } from "./canonical";
 import {
@@ -70,8 +71,9 @@ function sameList(a: readonly unknown[], b: readonly unknown[]): boolean {
 
 /**
  * The place of each record of one side: its id, and for the second and later records of that
- * side with the same id (old data from before ids were unique) the id with its occurrence, so
- * that two records sharing an id are both kept and meet their counterparts on the other side.
+ * side with the same id (old data from before ids were unique) the new id such a record is
+ * given, made from the id and its occurrence. Both records are kept, and a record renamed on
+ * one device meets its unrenamed counterpart on the other.
  */
 function placesOf(list: readonly unknown[]): (string | undefined)[] {
   const seen = new Map<string, number>();
@@ -80,8 +82,13 @@ function placesOf(list: readonly unknown[]): (string | undefined)[] {
     if (id === undefined) return undefined;
     const n = seen.get(id) ?? 0;
     seen.set(id, n + 1);
-    return n === 0 ? id : id + "\u0000" + n;
+    return n === 0 ? id : repeatedId(id, n);
   });
+}
+
+/** The record under the id of its place: a later record sharing an id gets its new id. */
+function placed(record: unknown, place: string): unknown {
+  return isObject(record) && record.id !== place ? { ...record, id: place } : record;
 }
 
 /**
@@ -104,9 +111,9 @@ function mergeList(
     if (place === undefined) {
       loose.add(canonicalJson(record));
       order.push(record);
-    } else if (!rules.dead(idOf(record)!)) {
+    } else if (!rules.dead(place)) {
       at.set(place, order.length);
-      order.push(record);
+      order.push(placed(record, place));
     }
   });
   const otherPlaces = placesOf(other);
@@ -119,13 +126,12 @@ function mergeList(
       loose.add(text);
       return;
     }
-    const id = idOf(record)!;
-    if (rules.dead(id)) return;
+    if (rules.dead(place)) return;
     const i = at.get(place);
     if (i === undefined) {
       at.set(place, order.length);
-      order.push(record);
-    } else order[i] = resolve(order[i], record, id, inner, rules);
+      order.push(placed(record, place));
+    } else order[i] = resolve(order[i], placed(record, place), place, inner, rules);
   });
   const merged = inner ? order.map((record) => withoutDeadInner(record, inner, rules)) : order;
   return sameList(merged, local) ? local : merged;

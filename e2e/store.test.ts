@@ -240,6 +240,8 @@ describe("loading in the browser", () => {
     const first = await page.evaluate(async () => {
       const handle = window.__kvStore.openKey<unknown[]>("acct.asg.v1", []);
       await handle.ready;
+      // The old copy goes once the moved value has committed to IndexedDB.
+      await window.__kvFlush();
       return {
         value: handle.value(),
         left: localStorage.getItem("acct.asg.v1"),

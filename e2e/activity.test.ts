@@ -60,7 +60,7 @@ describe("the activity screen", () => {
     await page.getByTestId("audit-screen").getByText("مفيش حاجة اتحذفت لسه.").waitFor();
   });
 
-  it("runs a deletion through the prompt: reason, audit before removal, sentence after", async () => {
+  it("runs a deletion through the prompt: a reason, then the audit record, removal and sentence together", async () => {
     const page = await browser.newPage();
     await page.goto(APP_URL);
     await page.waitForSelector("html[data-ready='1']");
@@ -99,11 +99,13 @@ describe("the activity screen", () => {
     await dialog.waitFor({ state: "detached" });
     await page.getByTestId("probe-outcome").getByText("done", { exact: true }).waitFor();
     expect(await page.getByTestId("probe-items").textContent()).not.toContain("فاتورة 1");
-    // The removal already found the audit record with the trimmed reason.
-    expect(await page.evaluate(() => localStorage.getItem("kv.e2e.seen.v1"))).toBe(
-      JSON.stringify({ name: "فاتورة 1", why: "مكررة" }),
-    );
     await page.evaluate(() => (window as { __kvFlush?: () => Promise<boolean> }).__kvFlush?.());
+    // The audit record, with the trimmed reason, landed with the removal.
+    const newest = await page.evaluate(() => {
+      const audits = JSON.parse(localStorage.getItem("acct.aud.v1") ?? "[]") as unknown[];
+      return audits[0];
+    });
+    expect(newest).toMatchObject({ why: "مكررة", what: "عنصر تجربة فاتورة 1" });
 
     // After a reload both records are there.
     await loadWithPlan(page, { deletion: "asg" });

@@ -122,6 +122,8 @@ describe("stock and the ledger", () => {
       .filter({ hasText: "صرف للموقع" })
       .waitFor({ state: "detached" });
     const audits = await page.evaluate(async () => {
+      // The audit record lands with the removal's posting; wait for that commit.
+      await (window as { __kvFlush?: () => Promise<boolean> }).__kvFlush?.();
       const store = window.__kvStore;
       const handle = store.openKey<unknown>("acct.aud.v1", []);
       await handle.ready;

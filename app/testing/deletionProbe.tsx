@@ -1,6 +1,6 @@
 // Browser tests only: a stand-in screen with a few records that are deleted through the real
 // deletion prompt and flow. Installed by the shell's test probe when its plan names a screen
-// under "deletion"; each removal notes the audit trail's newest reason as it stood then.
+// under "deletion".
 import { useState } from "react";
 import { registerScreen, isRegistered, screenInfo } from "../core/shell/screens";
 import { readJson, writeJson } from "../core/shell/storage";
@@ -9,7 +9,6 @@ import { Card } from "../core/ui/Card";
 import { useDeletion } from "../core/activity/DeletionPrompt";
 
 export const PROBE_ITEMS_KEY = "kv.e2e.items.v1";
-export const PROBE_SEEN_KEY = "kv.e2e.seen.v1";
 
 function storedNames(): string[] {
   const value = readJson(PROBE_ITEMS_KEY);
@@ -28,9 +27,6 @@ function DeletionProbeScreen() {
       what: `عنصر تجربة ${name}`,
       sentence: `حذف عنصر تجربة: ${name}`,
       remove: () => {
-        const audits = readJson("acct.aud.v1");
-        const newest = Array.isArray(audits) ? (audits[0] as { why?: unknown }) : undefined;
-        writeJson(PROBE_SEEN_KEY, { name, why: newest?.why ?? null });
         const rest = storedNames().filter((n) => n !== name);
         writeJson(PROBE_ITEMS_KEY, rest);
         setNames(rest);

@@ -1,5 +1,6 @@
 // The crash trial of the store in WebKitGTK: a hundred times a burst of writes in the app, the
-// host killed with its engine processes at a random moment, a restart and the integrity check.
+// host killed with its engine processes at a random moment, a restart and the integrity check,
+// with every sale and due closing of the burst looked at for being whole or absent.
 // Prints figures; asserts nothing. KELVORA_CRASH_TRIALS sets a smaller count.
 import { Home } from "../e2e-webkit/driver";
 import {
@@ -11,6 +12,8 @@ import {
   growLedger,
   inspect,
   joined,
+  seeded,
+  trialSeed,
 } from "../e2e-webkit/crashTrial";
 
 const TRIALS = Number(process.env.KELVORA_CRASH_TRIALS ?? 100);
@@ -20,19 +23,7 @@ const LEDGER = Number(process.env.KELVORA_CRASH_LEDGER ?? 5000);
 const LONGEST_BURST_MS = 3000;
 
 /** The trial's randomness: KELVORA_CRASH_SEED replays a printed run. */
-const SEED = Number(process.env.KELVORA_CRASH_SEED ?? Date.now() % 2 ** 31);
-
-/** A small seeded generator (mulberry32): the same seed gives the same kill moments. */
-function seeded(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+const SEED = trialSeed();
 
 function withoutLost(expected: Expected, lost: readonly string[]): Expected {
   const gone = new Set(lost);
@@ -41,6 +32,7 @@ function withoutLost(expected: Expected, lost: readonly string[]): Expected {
     entries: expected.entries.filter((id) => !gone.has(id)),
     // A counter found behind is looked at again from the next trial's changes on.
     stamp: lost.some((item) => item.startsWith("acct.")) ? 0 : expected.stamp,
+    postings: expected.postings,
   };
 }
 
@@ -55,6 +47,9 @@ export async function main(): Promise<void> {
   let damaged = 0;
   let lossy = 0;
   let smallLossy = 0;
+  let halfApplied = 0;
+  let postings = 0;
+  let found = { sales: 0, closings: 0 };
   const restarts: number[] = [];
   let checked = 0;
   const random = seeded(SEED);
@@ -68,13 +63,24 @@ export async function main(): Promise<void> {
       const old = await burstAndKill(trial.session!, { run, killAfterMs, oldChanges: true });
       expected = joined(expected, old);
       checked += old.names.length + old.entries.length;
+      postings += old.postings;
       await trial.afterKill();
       restarts.push(await trial.start());
-      const findings = await inspect(trial.session!, expected);
+      const findings = await inspect(trial.session!, expected, run);
       if (findings.integrity.length) damaged += 1;
       if (findings.lost.length) lossy += 1;
       if (findings.smallLost.length) smallLossy += 1;
-      const shown = [...findings.integrity, ...findings.lost, ...findings.smallLost];
+      halfApplied += findings.acrossMedia.half;
+      found = {
+        sales: found.sales + findings.acrossMedia.sales,
+        closings: found.closings + findings.acrossMedia.closings,
+      };
+      const shown = [
+        ...findings.integrity,
+        ...findings.lost,
+        ...findings.smallLost,
+        ...findings.halfApplied,
+      ];
       if (shown.length) {
         console.log(
           `trial ${run}, killed ${killAfterMs.toFixed(0)} ms into the burst: ${shown.length} found wrong: ${shown.slice(0, 4).join("; ")}`,
@@ -90,6 +96,10 @@ export async function main(): Promise<void> {
     console.log(`trials with an integrity error: ${damaged} (goal 0)`);
     console.log(`trials that lost a change older than ${OLD_CHANGE_MS} ms: ${lossy} (goal 0)`);
     console.log(`trials whose small (localStorage) counter was behind: ${smallLossy}`);
+    console.log(
+      `postings across media (a sale, a due closed with its entry) made before a kill: ${postings}; found after the restart: ${found.sales} sales, ${found.closings} due closings`,
+    );
+    console.log(`half-applied: ${halfApplied} of ${postings} (goal 0)`);
     console.log(`restart to ready, median: ${median(restarts)} ms`);
   } finally {
     await trial.stop();

@@ -20,7 +20,16 @@ import {
   pageErrors,
   until,
 } from "./driver";
-import { CrashHome, NOTHING, burstAndKill, growLedger, inspect, joined } from "./crashTrial";
+import {
+  CrashHome,
+  NOTHING,
+  burstAndKill,
+  growLedger,
+  inspect,
+  joined,
+  seeded,
+  trialSeed,
+} from "./crashTrial";
 
 let home: Home | undefined;
 let webkit: WebKitDriver | undefined;
@@ -213,29 +222,43 @@ describe("the app in WebKitGTK", () => {
     expect(await pageErrors(again.page)).toEqual([]);
   });
 
-  it("keeps its records whole and every committed change when the host is killed during a burst of writes", async () => {
+  it("keeps its records whole, every committed change and every posting across media whole or absent when the host is killed during a burst of writes", async () => {
+    const seed = trialSeed();
+    console.log(`crash trial seed ${seed} (KELVORA_CRASH_SEED=${seed} replays it)`);
+    const random = seeded(seed);
     home = new Home();
     trial = new CrashHome(home);
     await trial.start();
     await growLedger(trial.session!, 300);
     let expected = NOTHING;
+    let found = 0;
     for (let run = 1; run <= 5; run++) {
       // At a random moment the store commits what the burst made so far; the burst goes on and
       // the host dies in its midst.
       const survivors = await burstAndKill(trial.session!, {
         run,
-        commitAfterMs: 300 + Math.random() * 1000,
-        killAfterMs: Math.random() * 1000,
+        commitAfterMs: 300 + random() * 1000,
+        killAfterMs: random() * 1000,
         oldChanges: false,
       });
       expected = joined(expected, survivors);
       await trial.afterKill();
       await trial.start();
-      const findings = await inspect(trial.session!, expected);
-      const { integrity, lost } = findings;
-      expect({ run, integrity, lost }).toEqual({ run, integrity: [], lost: [] });
+      const findings = await inspect(trial.session!, expected, run);
+      const { integrity, lost, halfApplied } = findings;
+      expect({ seed, run, integrity, lost, halfApplied }).toEqual({
+        seed,
+        run,
+        integrity: [],
+        lost: [],
+        halfApplied: [],
+      });
+      found += findings.acrossMedia.sales + findings.acrossMedia.closings;
     }
     expect(expected.names.length).toBeGreaterThan(0);
     expect(expected.entries.length).toBeGreaterThan(0);
+    // The committed part of each burst holds postings across media, so some are found whole.
+    expect(expected.postings).toBeGreaterThan(0);
+    expect(found).toBeGreaterThan(0);
   });
 });

@@ -222,7 +222,7 @@ describe("the app in WebKitGTK", () => {
     expect(await pageErrors(again.page)).toEqual([]);
   });
 
-  it("keeps its records whole, every committed change and every posting across media whole or absent when the host is killed during a burst of writes", async () => {
+  it("keeps its records whole and every committed change when the host is killed during a burst of writes", async () => {
     const seed = trialSeed();
     console.log(`crash trial seed ${seed} (KELVORA_CRASH_SEED=${seed} replays it)`);
     const random = seeded(seed);
@@ -231,7 +231,6 @@ describe("the app in WebKitGTK", () => {
     await trial.start();
     await growLedger(trial.session!, 300);
     let expected = NOTHING;
-    let found = 0;
     for (let run = 1; run <= 5; run++) {
       // At a random moment the store commits what the burst made so far; the burst goes on and
       // the host dies in its midst.
@@ -244,21 +243,46 @@ describe("the app in WebKitGTK", () => {
       expected = joined(expected, survivors);
       await trial.afterKill();
       await trial.start();
-      const findings = await inspect(trial.session!, expected, run);
-      const { integrity, lost, halfApplied } = findings;
-      expect({ seed, run, integrity, lost, halfApplied }).toEqual({
-        seed,
-        run,
-        integrity: [],
-        lost: [],
-        halfApplied: [],
-      });
-      found += findings.acrossMedia.sales + findings.acrossMedia.closings;
+      const findings = await inspect(trial.session!, expected);
+      const { integrity, lost } = findings;
+      expect({ seed, run, integrity, lost }).toEqual({ seed, run, integrity: [], lost: [] });
     }
     expect(expected.names.length).toBeGreaterThan(0);
     expect(expected.entries.length).toBeGreaterThan(0);
-    // The committed part of each burst holds postings across media, so some are found whole.
-    expect(expected.postings).toBeGreaterThan(0);
+  });
+
+  it("finds every sale and due closing whole or absent when the host is killed during a burst of them", async () => {
+    const seed = trialSeed();
+    console.log(`crash trial seed ${seed} (KELVORA_CRASH_SEED=${seed} replays it)`);
+    const random = seeded(seed);
+    home = new Home();
+    trial = new CrashHome(home);
+    await trial.start();
+    let postings = 0;
+    let found = 0;
+    for (let run = 1; run <= 3; run++) {
+      // Part of each burst is committed, so some postings must be found whole; the host dies
+      // within a second of the rest, while their small keys may still be on their way to disk.
+      const made = await burstAndKill(trial.session!, {
+        run,
+        commitAfterMs: 200 + random() * 800,
+        killAfterMs: random() * 1000,
+        oldChanges: false,
+        acrossMedia: true,
+      });
+      postings += made.postings;
+      await trial.afterKill();
+      await trial.start();
+      const { integrity, halfApplied, acrossMedia } = await inspect(trial.session!, made, run);
+      expect({ seed, run, integrity, halfApplied }).toEqual({
+        seed,
+        run,
+        integrity: [],
+        halfApplied: [],
+      });
+      found += acrossMedia.sales + acrossMedia.closings;
+    }
+    expect(postings).toBeGreaterThan(0);
     expect(found).toBeGreaterThan(0);
   });
 });

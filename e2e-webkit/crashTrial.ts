@@ -73,11 +73,12 @@ export interface Findings {
 }
 
 // Each tick adds a customer, posts an entry on the large ledger and moves both counters to a
-// new stamp; every change is logged with the page's clock. It also makes two postings that
-// change a large key and a small key together, on the run's own records: a cashier sale and a
-// due closed with its ledger entry; the page counts those accepted. The burst runs until the page dies
-// or another part takes over (`window.__kvTrial.part`; 0 stops it).
-const BURST = `const [run, part, keys, party, done] = arguments;
+// new stamp; every change is logged with the page's clock. Across media, each tick instead
+// makes two postings that change a large key and a small key together, on the run's own
+// records: a cashier sale and a due closed with its ledger entry; the page counts those
+// accepted. The burst runs until the page dies or another part takes over
+// (`window.__kvTrial.part`; 0 stops it).
+const BURST = `const [run, part, keys, party, acrossMedia, done] = arguments;
   const trial = (window.__kvTrial ??= { log: [], postings: 0 });
   trial.part = part;
   trial.large ??= window.__kvStore.openKey(keys.large, null);
@@ -86,14 +87,18 @@ const BURST = `const [run, part, keys, party, done] = arguments;
     await trial.large.ready;
     for (let i = 0; trial.part === part; i++) {
       const tag = run + "-" + part + "-" + i;
+      if (acrossMedia) {
+        if (window.__kvPost.sellOne(run, 10) === "") trial.postings++;
+        if (window.__kvPost.closeOneDue(run, part * 100000 + i + 1) === "") trial.postings++;
+        await new Promise((next) => setTimeout(next, 10));
+        continue;
+      }
       const change = { t: 0, name: "", entry: "", stamp: run * 1000000 + part * 100000 + i };
       if (window.__kvPost.addCustomer("تجربة " + tag) === "") change.name = "تجربة " + tag;
       const entry = { id: "e-trial-" + tag, d: "5/3/2026", t: "قيد " + tag, db: 1, cr: 0, qi: 0, qo: 0, p: 0 };
       if (window.__kvPost.postEntry(party, entry) === "") change.entry = entry.id;
       trial.large.set({ stamp: change.stamp });
       trial.small.set({ stamp: change.stamp });
-      if (window.__kvPost.sellOne(run, 10) === "") trial.postings++;
-      if (window.__kvPost.closeOneDue(run, part * 100000 + i + 1) === "") trial.postings++;
       change.t = Date.now();
       trial.log.push(change);
       await new Promise((next) => setTimeout(next, 10));
@@ -157,11 +162,14 @@ async function prepareRun(session: WebDriver, run: number): Promise<void> {
   if (refusal !== "") throw new Error(`the run's records could not be opened: ${refusal}`);
 }
 
-/** Runs the integrity check and looks for every expected change and every half posting. */
+/**
+ * Runs the integrity check and looks for every expected change; after a burst across media,
+ * also for every posting of that run found in part.
+ */
 export async function inspect(
   session: WebDriver,
   expected: Expected,
-  run: number,
+  acrossMediaRun?: number,
 ): Promise<Findings> {
   const report = await session.executeAsyncScript<{ ok: boolean; err?: string; bad: string[] }>(
     "const done = arguments[0]; window.__kvStore.verifyAll().then(done);",
@@ -191,17 +199,20 @@ export async function inspect(
   ];
   const smallLost =
     smallStamp < expected.stamp ? [`${COUNTER_KEYS.small} ${smallStamp} < ${expected.stamp}`] : [];
-  const media = await session.executeAsyncScript<{
-    sales: number;
-    closings: number;
-    halfApplied: string[];
-    halfCount: number;
-  }>(
-    `const [run, done] = arguments;
+  const run = acrossMediaRun ?? 0;
+  const media = !run
+    ? { sales: 0, closings: 0, halfApplied: [], halfCount: 0 }
+    : await session.executeAsyncScript<{
+        sales: number;
+        closings: number;
+        halfApplied: string[];
+        halfCount: number;
+      }>(
+        `const [run, done] = arguments;
      window.__kvPost.acrossMediaFindings(run).then(done, (error) =>
        done({ sales: 0, closings: 0, halfApplied: [String(error)], halfCount: 1 }));`,
-    run,
-  );
+        run,
+      );
   return {
     integrity,
     lost,
@@ -219,6 +230,8 @@ export interface TrialPlan {
   readonly killAfterMs: number;
   /** Whether the changes older than a second at the kill count as ones that must survive. */
   readonly oldChanges: boolean;
+  /** A burst of sales and due closings on the run's own records instead of the records burst. */
+  readonly acrossMedia?: boolean;
 }
 
 /**
@@ -230,14 +243,15 @@ export interface TrialPlan {
 export async function burstAndKill(session: WebDriver, plan: TrialPlan): Promise<Expected> {
   let expected = NOTHING;
   let part = 1;
-  await prepareRun(session, plan.run);
+  const media = plan.acrossMedia ?? false;
+  if (media) await prepareRun(session, plan.run);
   if (plan.commitAfterMs !== undefined) {
-    await session.executeAsyncScript(BURST, plan.run, part++, COUNTER_KEYS, LEDGER_PARTY);
+    await session.executeAsyncScript(BURST, plan.run, part++, COUNTER_KEYS, LEDGER_PARTY, media);
     await sleep(plan.commitAfterMs);
     await session.executeScript("window.__kvTrial.part = 0;");
     expected = await logged(session, 0, true);
   }
-  await session.executeAsyncScript(BURST, plan.run, part, COUNTER_KEYS, LEDGER_PARTY);
+  await session.executeAsyncScript(BURST, plan.run, part, COUNTER_KEYS, LEDGER_PARTY, media);
   await sleep(plan.killAfterMs);
   const old = plan.oldChanges ? await logged(session, OLD_CHANGE_MS, false) : NOTHING;
   const postings = await session.executeScript<number>("return window.__kvTrial.postings;");

@@ -19,8 +19,10 @@ echo "== keyed store (Chromium and WebKitGTK)"
 node bench/ts.mjs bench/store-bench.ts
 
 echo "== crash trial (WebKitGTK)"
-# Twenty trials keep the whole run to minutes; KELVORA_CRASH_TRIALS=100 for the long trial.
-KELVORA_CRASH_TRIALS="${KELVORA_CRASH_TRIALS:-20}" node bench/ts.mjs bench/crash-trial.ts
+# A hundred kills, each with a burst of sales and due closings looked at for being whole or
+# absent ("half-applied: N of M"); KELVORA_CRASH_TRIALS sets a smaller count, KELVORA_CRASH_SEED
+# replays a printed seed.
+node bench/ts.mjs bench/crash-trial.ts
 
 echo "== dashboard (Chromium against the test build's served tree)"
 home="$(mktemp -d)"

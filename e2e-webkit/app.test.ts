@@ -20,7 +20,16 @@ import {
   pageErrors,
   until,
 } from "./driver";
-import { CrashHome, NOTHING, burstAndKill, growLedger, inspect, joined } from "./crashTrial";
+import {
+  CrashHome,
+  NOTHING,
+  burstAndKill,
+  growLedger,
+  inspect,
+  joined,
+  seeded,
+  trialSeed,
+} from "./crashTrial";
 
 let home: Home | undefined;
 let webkit: WebKitDriver | undefined;
@@ -214,6 +223,9 @@ describe("the app in WebKitGTK", () => {
   });
 
   it("keeps its records whole and every committed change when the host is killed during a burst of writes", async () => {
+    const seed = trialSeed();
+    console.log(`crash trial seed ${seed} (KELVORA_CRASH_SEED=${seed} replays it)`);
+    const random = seeded(seed);
     home = new Home();
     trial = new CrashHome(home);
     await trial.start();
@@ -224,8 +236,8 @@ describe("the app in WebKitGTK", () => {
       // the host dies in its midst.
       const survivors = await burstAndKill(trial.session!, {
         run,
-        commitAfterMs: 300 + Math.random() * 1000,
-        killAfterMs: Math.random() * 1000,
+        commitAfterMs: 300 + random() * 1000,
+        killAfterMs: random() * 1000,
         oldChanges: false,
       });
       expected = joined(expected, survivors);
@@ -233,9 +245,44 @@ describe("the app in WebKitGTK", () => {
       await trial.start();
       const findings = await inspect(trial.session!, expected);
       const { integrity, lost } = findings;
-      expect({ run, integrity, lost }).toEqual({ run, integrity: [], lost: [] });
+      expect({ seed, run, integrity, lost }).toEqual({ seed, run, integrity: [], lost: [] });
     }
     expect(expected.names.length).toBeGreaterThan(0);
     expect(expected.entries.length).toBeGreaterThan(0);
+  });
+
+  it("finds every sale and due closing whole or absent when the host is killed during a burst of them", async () => {
+    const seed = trialSeed();
+    console.log(`crash trial seed ${seed} (KELVORA_CRASH_SEED=${seed} replays it)`);
+    const random = seeded(seed);
+    home = new Home();
+    trial = new CrashHome(home);
+    await trial.start();
+    let postings = 0;
+    let found = 0;
+    for (let run = 1; run <= 3; run++) {
+      // Part of each burst is committed, so some postings must be found whole; the host dies
+      // within a second of the rest, while their small keys may still be on their way to disk.
+      const made = await burstAndKill(trial.session!, {
+        run,
+        commitAfterMs: 200 + random() * 800,
+        killAfterMs: random() * 1000,
+        oldChanges: false,
+        acrossMedia: true,
+      });
+      postings += made.postings;
+      await trial.afterKill();
+      await trial.start();
+      const { integrity, halfApplied, acrossMedia } = await inspect(trial.session!, made, run);
+      expect({ seed, run, integrity, halfApplied }).toEqual({
+        seed,
+        run,
+        integrity: [],
+        halfApplied: [],
+      });
+      found += acrossMedia.sales + acrossMedia.closings;
+    }
+    expect(postings).toBeGreaterThan(0);
+    expect(found).toBeGreaterThan(0);
   });
 });

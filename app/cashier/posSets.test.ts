@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { runDeletion } from "../core/activity/deletion";
 import { activityHandle, resetActivityLog, startActivityLog } from "../core/activity/log";
 import { reopenRecordSets } from "../core/records/recordSet";
-import { freshStoreEnv } from "../core/store/test-env";
+import { flushAllCommitted } from "../core/store";
+import { resetStoreEngine } from "../core/store/engine";
+import { type StoreTestEnv, freshStoreEnv } from "../core/store/test-env";
 import { balanceOf } from "../accounts/balance";
 import { findParty } from "../accounts/parties";
 import { partiesSet } from "../accounts/partiesSet";
@@ -60,6 +62,12 @@ function openBox(): CashBox {
   return box;
 }
 
+const sentences = () =>
+  activityHandle()
+    .value()
+    .map((r) => r.a)
+    .filter((a) => a !== LOG_NEW_BOX);
+
 const balanceOfItem = (id: string) =>
   itemBalance(itemsOf(stockSet.get()).find((i) => i.id === id)!);
 const customer = () => findParty(partiesSet.get(), CUSTOMER)!;
@@ -84,8 +92,10 @@ function sell(sale: Partial<Omit<Sale, "no">>, disc = "", rate = 0) {
   );
 }
 
+let env: StoreTestEnv;
+
 beforeEach(async () => {
-  freshStoreEnv();
+  env = freshStoreEnv();
   reopenRecordSets();
   resetActivityLog();
   startActivityLog();
@@ -97,6 +107,8 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
+  // The store's test surroundings spy on IndexedDB puts afresh for every test.
+  vi.restoreAllMocks();
   vi.unstubAllGlobals();
 });
 
@@ -166,6 +178,36 @@ describe("posting a sale", () => {
     expect(err).not.toBe("");
     expect(logOf(saleLogSet.get())).toEqual([]);
     expect(balanceOfItem("i-sugar")).toBe(50);
+  });
+
+  it.each([
+    ["a sale", {}, ["بيع كاشير: 100 - 1 صنف", "تعديل في المخزون"]],
+    ["a refused sale", { box: "k-gone" }, []],
+  ])("%s logs its sentences with its posting, or none", (_, sale, logged) => {
+    const { err } = sell(sale);
+    expect(err === "").toBe(logged.length > 0);
+    expect(sentences()).toEqual(logged);
+  });
+
+  it("a sale whose localStorage writes are lost comes back whole with its sentences", async () => {
+    const box = openBox();
+    expect(await flushAllCommitted()).toBe(true);
+    env.storage.sync();
+    env.storage.failWrites = true;
+    const { err, entry } = sell({ cust: CUSTOMER, box: box.id, paid: 100 });
+    expect(err).toBe("");
+    expect(await flushAllCommitted()).toBe(true);
+    env.storage.failWrites = false;
+    env.storage.powerCut();
+    resetStoreEngine();
+    reopenRecordSets();
+    await Promise.all([stockSet, cashSet, partiesSet, saleLogSet].map((s) => s.whenReady));
+    await activityHandle().ready;
+    expect(logOf(saleLogSet.get())).toEqual([entry]);
+    expect(balanceOfItem("i-sugar")).toBe(40);
+    expect(currentBoxes()[0]!.e.map((e) => e.id)).toEqual([entry!.ce]);
+    expect(customer().e.filter((e) => entry!.es!.includes(e.id))).toHaveLength(2);
+    expect(sentences().slice(-2)).toEqual(["بيع كاشير: 100 - 1 صنف", "تعديل في المخزون"]);
   });
 
   it("numbers after the largest kept number when the log is full, letting old ids go", () => {

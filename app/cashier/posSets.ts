@@ -2,7 +2,7 @@
 // the stock moves, the customer's entries and the cash entry are all stored or none is. The log
 // keeps the ids of everything a sale wrote, so voiding it removes exactly those.
 import type { Deletion } from "../core/activity/deletion";
-import { log } from "../core/activity/log";
+import { log, withSentence } from "../core/activity/log";
 import { post, refuse, type Step } from "../core/records/recordSet";
 import { registerSharedKey } from "../core/records/shared";
 import { localStorageLimit, storageGuard } from "../core/store";
@@ -216,11 +216,9 @@ export function postSale(
       return fitLog([entry!, ...rest], logBudget());
     }),
   );
-  const err = post(...steps);
-  if (err) return { err };
-  log(saleSentence(sale.lines));
-  if (stocked.length) log(STOCK_SENTENCE);
-  return { err: "", entry };
+  const sentences = [saleSentence(sale.lines), ...(stocked.length ? [STOCK_SENTENCE] : [])];
+  const err = withSentence(sentences, (extra) => post(...steps, ...extra));
+  return err ? { err } : { err: "", entry };
 }
 
 // ---- Voiding a sale ----

@@ -131,6 +131,17 @@ describe("closing a due", () => {
     expect(currentDues()[0]).toMatchObject({ st: "d", posted: false });
   });
 
+  it.each([
+    ["a posted closing", "EGP", "", ["إنهاء موعد تحصيل"]],
+    ["a closing its posting refuses", "USD", BOX_CURRENCY_DIFFERS, []],
+  ])("%s logs its sentence with the posting, or none", (_, cur, refusal, logged) => {
+    const till = box(cur);
+    const made = due();
+    const before = activity();
+    expect(closeDue(made.id, true, till.id, NOW)).toBe(refusal);
+    expect(activity().slice(before.length)).toEqual(logged);
+  });
+
   it("says a due without a party has no account to post to", () => {
     const made = due({ party: "" });
     expect(closeDue(made.id, true, "", NOW)).toBe(NO_PARTY_LINKED);

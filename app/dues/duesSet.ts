@@ -7,7 +7,7 @@ import type { Party } from "../accounts/records";
 import { normaliseSettings } from "../accounts/settings";
 import { settingsSet } from "../accounts/useSettings";
 import type { Deletion } from "../core/activity/deletion";
-import { log } from "../core/activity/log";
+import { log, withSentence } from "../core/activity/log";
 import { type Change, type Step, post, refuse } from "../core/records/recordSet";
 import { registerSharedKey } from "../core/records/shared";
 import { storageGuard } from "../core/store";
@@ -116,7 +116,8 @@ export function closeDue(id: string, posted: boolean, boxId = "", now: Date = ne
       }),
     );
   }
-  return logged(post(...steps), "إنهاء موعد " + (due.dir === "in" ? "تحصيل" : "سداد"));
+  const sentence = "إنهاء موعد " + (due.dir === "in" ? "تحصيل" : "سداد");
+  return withSentence(sentence, (extra) => post(...steps, ...extra));
 }
 
 /** Deleting a due, pending or done, for the deletion flow. */

@@ -10,6 +10,7 @@ import { LARGE_KEYS } from "../core/store/catalogue";
 import { chunkHash, sizeEstimate } from "../core/store/chunks";
 import * as engine from "../core/store/engine";
 import { verifyText } from "../core/store/texts";
+import { acrossMediaFindings, closeOneDue, prepareRun, sellOne } from "./acrossMedia";
 
 export const storeDiagnostics = {
   ...engine,
@@ -40,6 +41,10 @@ export const postingProbe = {
   postEntries,
   addCustomer,
   parties: () => partiesSet.get(),
+  prepareRun,
+  sellOne,
+  closeOneDue,
+  acrossMediaFindings,
 };
 
 export type PostingProbe = typeof postingProbe;

@@ -145,18 +145,30 @@ export function log(sentence: string): void {
  * the log takes no sentence now (before the main screen, while loading or damaged): then the
  * caller hands the sentence to log() once its posting is done.
  */
-export function activityStep(sentence: string): Step | null {
+export function activityStep(...sentences: readonly string[]): Step | null {
   if (!accepting || pending.length > 0 || activityHandle().writable()) return null;
   const who = actor();
   const now = Date.now();
-  return activitySet.step((list) => appendActivity(activityList(list), sentence, who, now));
+  return activitySet.step((list) =>
+    sentences.reduce(
+      (next, sentence) => appendActivity(next, sentence, who, now),
+      activityList(list),
+    ),
+  );
 }
 
-/** Posts with the sentence as one of its steps; the sentence is logged apart when it cannot be. */
-export function withSentence(sentence: string, post: (extra: readonly Step[]) => string): string {
-  const step = activityStep(sentence);
+/**
+ * Posts with the sentence (or several, in order) as one of its steps; the sentences are logged
+ * apart, after a successful posting, when the log takes no step now.
+ */
+export function withSentence(
+  sentence: string | readonly string[],
+  post: (extra: readonly Step[]) => string,
+): string {
+  const sentences = typeof sentence === "string" ? [sentence] : sentence;
+  const step = activityStep(...sentences);
   const failed = post(step ? [step] : []);
-  if (!failed && !step) log(sentence);
+  if (!failed && !step) for (const each of sentences) log(each);
   return failed;
 }
 

@@ -6,7 +6,7 @@ import { settingsSet } from "../accounts/useSettings";
 import { partiesSet } from "../accounts/partiesSet";
 import { ratesSet } from "../accounts/ratesSet";
 import { activityHandle, auditHandle } from "../core/activity/log";
-import type { RecordSet } from "../core/records/recordSet";
+import { type RecordSet, soleOwnerOf } from "../core/records/recordSet";
 import { registerSharedKey, sharedSetOf } from "../core/records/shared";
 import { STORE_KEYS, type StoreKeyName, catalogueDefault, isLargeKey, rawGet } from "../core/store";
 import { ACTIVITY_NAME, SLOT_NAMES, documentStoreKeys } from "./keys";
@@ -40,6 +40,10 @@ export function setOf(name: string): RecordSet<unknown> | undefined {
   if (known) return known;
   const shared = registered(name);
   if (shared) return shared;
+  // Owners defined in core (the user list, the activity log, the audit trail) are not shared
+  // keys, yet they own their key all the same.
+  const sole = soleOwnerOf(name);
+  if (sole) return sole;
   if (isLargeKey(name)) return registerSharedKey<unknown>(name, []);
   return undefined;
 }

@@ -3,6 +3,8 @@ import { activityHandle, resetActivityLog } from "../core/activity/log";
 import { reopenRecordSets } from "../core/records/recordSet";
 import { resetStoreEngine } from "../core/store/engine";
 import { readRecord, writeRecord } from "../core/store/test-env";
+// The app always has the user list's owner loaded; a restore writes that key through it.
+import "../core/users/usersSet";
 import { KEY_DAMAGED, blobGet, flushAllCommitted, rawGet, rawSet } from "../core/store";
 import { readStored, storesReady } from "./access";
 import { currentDocument, currentFullDocument } from "./backup";

@@ -154,6 +154,12 @@ export function singleKeySet<T>(name: string, defaultValue: T, full?: string): R
   });
 }
 
+/** The set that owns this key alone; undefined when none does, or when it spans several keys. */
+export function soleOwnerOf(name: string): RecordSet<unknown> | undefined {
+  const owner = ownerOfKey.get(name);
+  return owner && owner.definition.keys.length === 1 ? owner.set : undefined;
+}
+
 function ownerOf(set: RecordSet<unknown>): Owner {
   const owner = owners.get(set);
   if (!owner) throw new Error("unknown record set");

@@ -240,8 +240,13 @@ export function scheduleWrite(name: string, value: unknown): void {
  * When a round is already running, its loop takes the new changes and this waits for it.
  */
 export async function flushKey(name: string): Promise<void> {
-  if (!states.has(name) || wiped) return;
-  await runPass();
+  // A pass already running may have started before this key's write was scheduled, so one
+  // pass is not enough: wait until the key itself is no longer waiting to be written.
+  for (let round = 0; round < 10 && !wiped && engine.ok; round++) {
+    if (!states.get(name)?.dirty && round > 0) return;
+    if (!states.has(name)) return;
+    await runPass();
+  }
 }
 
 function runPass(): Promise<void> {

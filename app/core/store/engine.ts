@@ -236,15 +236,16 @@ export function scheduleWrite(name: string, value: unknown): void {
 }
 
 /**
- * Writes now every dirty key (the named one included). A pass already running may have
- * started before this key's write was scheduled, so passes are run until the key itself is no
- * longer waiting to be written.
+ * Writes now every dirty key (the named one included), looping while changes keep arriving.
+ * When a round is already running, its loop takes the new changes and this waits for it.
  */
 export async function flushKey(name: string): Promise<void> {
-  if (!states.has(name)) return;
+  // A pass already running may have started before this key's write was scheduled, so one
+  // pass is not enough: wait until the key itself is no longer waiting to be written.
   for (let round = 0; round < 10 && !wiped && engine.ok; round++) {
+    if (!states.get(name)?.dirty && round > 0) return;
+    if (!states.has(name)) return;
     await runPass();
-    if (!states.get(name)?.dirty) return;
   }
 }
 
